@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program folder both programs work in: data/, style/, front/,
+// picture/, packages/ and the settings files. It is the folder of the
+// executables when that folder is writable; an installed, read-only copy
+// works in a per-user library folder instead, seeded from the shipped data.
+namespace ProgramDir {
+
+// Overrides everything, for tests and for users with several libraries.
+constexpr const char *EnvironmentVariable = "KITCHENSHELF_HOME";
+
+// Subfolders shipped with the programs, copied into a user library.
+QStringList shippedFolders();
+
+// The folder to work in, ending in '/'. `exeDir` is where the executables
+// (and the shipped data) are; `userDir` the per-user fallback.
+QString resolve(const QString &exeDir, const QString &userDir);
+
+// resolve() for the running program, seeding the user folder when used.
+QString current();
+
+// Copies the shipped folders from `from` into `to`, never replacing a file
+// that already exists there. False when a file cannot be copied.
+bool seed(const QString &from, const QString &to, QString *error = nullptr);
+
+} // namespace ProgramDir

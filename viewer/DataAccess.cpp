@@ -1,0 +1,370 @@
+#include "DataAccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+// Widths of the text columns are enforced by the file itself; each check
+// is named after its column so a refusal names the field.
+const char *const kSchema[] = {
+    R"(CREATE TABLE Cookbook (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50),
+        source BLOB,
+        cooking BLOB,
+        style TEXT DEFAULT '' CONSTRAINT style CHECK (length(style) <= 10),
+        ctype TEXT DEFAULT '' CONSTRAINT ctype CHECK (length(ctype) <= 10),
+        time TEXT DEFAULT '' CONSTRAINT time CHECK (length(time) <= 4),
+        taste TEXT DEFAULT '' CONSTRAINT taste CHECK (length(taste) <= 10),
+        stype TEXT DEFAULT '' CONSTRAINT stype CHECK (length(stype) <= 10),
+        season TEXT DEFAULT '' CONSTRAINT season CHECK (length(season) <= 10),
+        package TEXT DEFAULT '' CONSTRAINT package CHECK (length(package) <= 255)
+    ) STRICT)",
+    R"(CREATE TABLE packageinfo (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        title TEXT DEFAULT '' CONSTRAINT title CHECK (length(title) <= 50),
+        intro TEXT DEFAULT '',
+        filename TEXT DEFAULT '' CONSTRAINT filename CHECK (length(filename) <= 255),
+        inputtime TEXT,
+        arthor TEXT DEFAULT '' CONSTRAINT arthor CHECK (length(arthor) <= 50)
+    ) STRICT)",
+    R"(CREATE TABLE sourcelist (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50)
+    ) STRICT)",
+    // Longest names first: the ingredient list relies on this order.
+    "CREATE INDEX namelength ON sourcelist (length(name) DESC, name)",
+    R"(CREATE TABLE themes (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50),
+        themelist TEXT DEFAULT ''
+    ) STRICT)",
+    R"(CREATE TABLE style (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        title TEXT DEFAULT '' CONSTRAINT title CHECK (length(title) <= 20),
+        cssfile TEXT DEFAULT '' CONSTRAINT cssfile CHECK (length(cssfile) <= 255),
+        backcolor TEXT DEFAULT '' CONSTRAINT backcolor CHECK (length(backcolor) <= 50)
+    ) STRICT)",
+    R"(CREATE TABLE DateMenu (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        menudate TEXT,
+        dishes TEXT
+    ) STRICT)",
+};
+
+// Table names as the store looks for them; a file's own spelling may
+// differ in case.
+const char *const kTableNames[] = {"cookbook", "packageinfo", "SourceList", "themes", "style", "DateMenu"};
+
+// Grouping fields the index may use; anything else is refused rather than
+// put into SQL.
+QString groupColumn(const QString &field)
+{
+    static const QStringList allowed = {"style", "ctype", "time", "taste", "stype", "season"};
+    const QString f = field.toLower();
+    return allowed.contains(f) ? f : QString();
+}
+
+QString lastError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+bool exec(QSqlQuery &q, QString *error)
+{
+    if (q.exec())
+        return true;
+    if (error)
+        *error = lastError(q);
+    return false;
+}
+
+CookbookRow rowFromQuery(const QSqlQuery &q)
+{
+    CookbookRow r;
+    r.locator = q.value(0).toLongLong();
+    r.name = q.value(1).toString();
+    r.source = q.value(2).toByteArray();
+    r.cooking = q.value(3).toByteArray();
+    r.style = q.value(4).toString();
+    r.ctype = q.value(5).toString();
+    r.time = q.value(6).toString();
+    r.taste = q.value(7).toString();
+    r.stype = q.value(8).toString();
+    r.season = q.value(9).toString();
+    r.package = q.value(10).toString();
+    return r;
+}
+
+} // namespace
+
+TMainDataModule::TMainDataModule(const QString &appDir, QObject *parent)
+    : QObject(parent)
+    , m_appDir(appDir)
+    , m_connection(QStringLiteral("store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+TMainDataModule::~TMainDataModule()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QSqlDatabase TMainDataModule::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QString TMainDataModule::databasePath() const
+{
+    return QDir(m_appDir).filePath(QStringLiteral("data/cookbook.mdb"));
+}
+
+bool TMainDataModule::OpenMDBExecute(QString *error)
+{
+    for (bool &open : m_open)
+        open = false;
+    m_current = {};
+    const QString path = databasePath();
+    if (!QFileInfo(path).isFile()) {
+        if (showMessage)
+            showMessage(QStringLiteral("找不到数据库。"));
+        return true;
+    }
+
+    QSqlDatabase database = QSqlDatabase::contains(m_connection)
+        ? QSqlDatabase::database(m_connection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    database.close();
+    database.setDatabaseName(path);
+    // Other processes may hold the file too; wait for them instead of failing.
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!database.open()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+
+    QSqlQuery q(database);
+    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    if (!exec(q, error)) {
+        database.close();
+        return false;
+    }
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    for (int t = 0; t < TableCount; ++t)
+        m_open[t] = present.contains(QLatin1String(kTableNames[t]), Qt::CaseInsensitive);
+    return true;
+}
+
+bool TMainDataModule::DataModuleCreate(const std::function<void()> &fillWindow, QString *error)
+{
+    StoreReady = false;
+    const bool ok = OpenMDBExecute(error);
+    if (fillWindow)
+        fillWindow();
+    StoreReady = true;
+    return ok;
+}
+
+int TMainDataModule::schemaVersion() const
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+int TMainDataModule::recipeCount() const
+{
+    if (!m_open[MainTable])
+        return 0;
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM Cookbook")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QList<IndexRow> TMainDataModule::indexRows(const QString &firstField, const QString &secondField, int limit) const
+{
+    QList<IndexRow> rows;
+    const QString first = groupColumn(firstField);
+    const QString second = groupColumn(secondField);
+    if (!m_open[MainTable] || first.isEmpty() || second.isEmpty() || limit <= 0)
+        return rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    // Column names come from the fixed list above, never from outside.
+    q.prepare(QStringLiteral("SELECT id, name, %1, %2 FROM Cookbook ORDER BY id LIMIT ?").arg(first, second));
+    q.addBindValue(limit);
+    if (!q.exec())
+        return rows;
+    rows.reserve(limit);
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(2).toString(), q.value(3).toString(), q.value(1).toString()});
+    return rows;
+}
+
+std::optional<CookbookRow> TMainDataModule::recipe(RowLocator locator) const
+{
+    if (!m_open[MainTable])
+        return std::nullopt;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, name, source, cooking, style, ctype, time, taste, stype, season, package "
+                             "FROM Cookbook WHERE id = ?"));
+    q.addBindValue(locator);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return rowFromQuery(q);
+}
+
+bool TMainDataModule::moveTo(RowLocator locator)
+{
+    const std::optional<CookbookRow> row = recipe(locator);
+    if (!row)
+        return false;
+    m_current = *row;
+    return true;
+}
+
+std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, stype, season, package) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(row.name);
+    q.addBindValue(row.source);
+    q.addBindValue(row.cooking);
+    q.addBindValue(row.style);
+    q.addBindValue(row.ctype);
+    q.addBindValue(row.time);
+    q.addBindValue(row.taste);
+    q.addBindValue(row.stype);
+    q.addBindValue(row.season);
+    q.addBindValue(row.package);
+    if (!exec(q, error))
+        return std::nullopt;
+    return q.lastInsertId().toLongLong();
+}
+
+bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE id = ?"));
+    q.addBindValue(locator);
+    if (!exec(q, error))
+        return false;
+    if (m_current.locator == locator)
+        m_current = {};
+    return true;
+}
+
+bool TMainDataModule::appendSourceName(const QString &name, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO sourcelist (name) VALUES (?)"));
+    q.addBindValue(name);
+    return exec(q, error);
+}
+
+bool TMainDataModule::appendStyle(const StyleRow &style, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO style (title, cssfile, backcolor) VALUES (?, ?, ?)"));
+    q.addBindValue(style.title);
+    q.addBindValue(style.cssfile);
+    q.addBindValue(style.backcolor);
+    return exec(q, error);
+}
+
+QList<StyleRow> TMainDataModule::styles() const
+{
+    QList<StyleRow> result;
+    if (!m_open[StyleTable])
+        return result;
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT title, cssfile, backcolor FROM style ORDER BY id")))
+        return result;
+    while (q.next())
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return result;
+}
+
+bool TMainDataModule::CreateLibrary(const QString &path, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("%1 already exists").arg(path);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString connection = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = true;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(path);
+        if (!database.open()) {
+            ok = false;
+            if (error)
+                *error = database.lastError().text();
+        } else {
+            QSqlQuery q(database);
+            database.transaction();
+            for (const char *statement : kSchema) {
+                if (!q.exec(QString::fromLatin1(statement))) {
+                    ok = false;
+                    if (error)
+                        *error = lastError(q);
+                    break;
+                }
+            }
+            if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
+                ok = false;
+                if (error)
+                    *error = lastError(q);
+            }
+            if (ok)
+                database.commit();
+            else
+                database.rollback();
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+bool TMainDataModule::beginChanges()
+{
+    return db().transaction();
+}
+
+bool TMainDataModule::commitChanges(QString *error)
+{
+    QSqlDatabase database = db();
+    if (database.commit())
+        return true;
+    if (error)
+        *error = database.lastError().text();
+    database.rollback();
+    return false;
+}
+
+void TMainDataModule::rollbackChanges()
+{
+    db().rollback();
+}

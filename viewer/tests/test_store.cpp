@@ -1,0 +1,208 @@
+#include "libraryfixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using StringCryp::ScrambleText;
+using StringCryp::UnscrambleText;
+
+// --- scrambling -------------------------------------------------------------
+
+TEST(Scramble, LengthsFollowTheBlockRule)
+{
+    const struct { int in; int out; } cases[] = {{0, 128}, {1, 128}, {63, 128}, {64, 192}, {65, 192}, {128, 256}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ScrambleText(QByteArray(c.in, 'x')).size(), c.out) << c.in;
+    EXPECT_EQ(ScrambleText({}), QByteArray(128, ' '));
+    EXPECT_EQ(UnscrambleText(ScrambleText({})), QByteArray());
+}
+
+TEST(Scramble, RoundTripTrimsOnlyTheEnds)
+{
+    const QByteArray inner = Gbk::encode(u"  \r\n鸡胸肉 300克\r\n花生米 50克\r\n\t葱 2根  \r\n");
+    const QByteArray expected = Gbk::encode(u"鸡胸肉 300克\r\n花生米 50克\r\n\t葱 2根");
+    EXPECT_EQ(UnscrambleText(ScrambleText(inner)), expected);
+
+    // Every length around the block edges, with double-byte characters
+    // landing on every offset.
+    for (int n = 0; n < 200; ++n) {
+        QByteArray s = "a" + Gbk::encode(QString(n, QChar(0x83DC))) + "b"; // 菜
+        EXPECT_EQ(UnscrambleText(ScrambleText(s)), s) << n;
+    }
+}
+
+TEST(Scramble, ActuallyMovesBytes)
+{
+    QByteArray plain;
+    for (int i = 0; i < 64; ++i)
+        plain.append(char('0' + i % 64));
+    const QByteArray scrambled = ScrambleText(plain);
+    EXPECT_NE(scrambled.left(64), plain);
+    // The stored form must stay as it is: a different permutation could not
+    // read existing libraries.
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(scrambled[i], plain[(37 * i + 11) % 64]) << i;
+}
+
+TEST(Scramble, UnscrambleIgnoresPartialBlocks)
+{
+    const QByteArray s = ScrambleText("hello");
+    EXPECT_EQ(UnscrambleText(s + "xyz"), "hello");
+    EXPECT_EQ(UnscrambleText(QByteArray(63, 'q')), QByteArray());
+}
+
+// --- opening ----------------------------------------------------------------
+
+TEST(Store, MissingFileReportsAndLeavesTablesClosed)
+{
+    TempLibrary lib(false);
+    QStringList messages;
+    lib.store->showMessage = [&](const QString &m) { messages << m; };
+    EXPECT_TRUE(lib.store->OpenMDBExecute());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("找不到数据库。")});
+    for (int t = 0; t < TMainDataModule::TableCount; ++t)
+        EXPECT_FALSE(lib.store->isOpen(TMainDataModule::Table(t)));
+    EXPECT_EQ(lib.store->recipeCount(), 0);
+    EXPECT_TRUE(lib.store->indexRows("style", "taste", 499).isEmpty());
+    EXPECT_FALSE(lib.store->moveTo(1));
+}
+
+TEST(Store, TablesMatchWithoutCaseAndMissingOnesStayClosed)
+{
+    TempLibrary lib(false);
+    QDir().mkpath(lib.appDir() + "data");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE COOKBOOK (id INTEGER PRIMARY KEY, name TEXT, source BLOB, cooking BLOB,"
+                           " style TEXT, ctype TEXT, time TEXT, taste TEXT, stype TEXT, season TEXT, package TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO COOKBOOK (name, style) VALUES ('x', 'y')"));
+        ASSERT_TRUE(q.exec("CREATE TABLE sourcelist (name TEXT)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    lib.open();
+    EXPECT_TRUE(lib.store->isOpen(TMainDataModule::MainTable));
+    EXPECT_TRUE(lib.store->isOpen(TMainDataModule::SourceListTable));
+    EXPECT_FALSE(lib.store->isOpen(TMainDataModule::ThemeTable));
+    EXPECT_FALSE(lib.store->isOpen(TMainDataModule::StyleTable));
+    EXPECT_EQ(lib.store->recipeCount(), 1);
+}
+
+TEST(Store, DamagedFileIsAnEngineError)
+{
+    TempLibrary lib(false);
+    QDir().mkpath(lib.appDir() + "data");
+    QFile f(lib.appDir() + "data/cookbook.mdb");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'Z'));
+    f.close();
+    QString error;
+    EXPECT_FALSE(lib.store->OpenMDBExecute(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(lib.store->isOpen(TMainDataModule::MainTable));
+}
+
+TEST(Store, CreatedFileCarriesVersionAndIngredientIndex)
+{
+    TempLibrary lib;
+    lib.open();
+    EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+    db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'namelength'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value(0).toString().contains("length(name) DESC"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("inspect");
+}
+
+// --- widths and locators ------------------------------------------------------
+
+TEST(Store, WidthsAreEnforcedByTheFileAndNamed)
+{
+    TempLibrary lib;
+    lib.open();
+    const struct { const char *field; int width; } widths[] = {
+        {"name", 50}, {"style", 10}, {"ctype", 10}, {"time", 4}, {"taste", 10}, {"stype", 10}, {"season", 10}, {"package", 255},
+    };
+    for (const auto &w : widths) {
+        for (int extra : {0, 1}) {
+            CookbookRow row;
+            row.name = "n";
+            // Widths count characters, not bytes: a Chinese text fills them too.
+            const QString value(w.width + extra, QChar(0x6C64)); // 汤
+            if (QLatin1String(w.field) == QLatin1String("name")) row.name = value;
+            if (QLatin1String(w.field) == QLatin1String("style")) row.style = value;
+            if (QLatin1String(w.field) == QLatin1String("ctype")) row.ctype = value;
+            if (QLatin1String(w.field) == QLatin1String("time")) row.time = value;
+            if (QLatin1String(w.field) == QLatin1String("taste")) row.taste = value;
+            if (QLatin1String(w.field) == QLatin1String("stype")) row.stype = value;
+            if (QLatin1String(w.field) == QLatin1String("season")) row.season = value;
+            if (QLatin1String(w.field) == QLatin1String("package")) row.package = value;
+            QString error;
+            const auto locator = lib.store->appendRecipe(row, &error);
+            if (extra == 0) {
+                EXPECT_TRUE(locator.has_value()) << w.field << " " << error.toStdString();
+                if (locator) {
+                    ASSERT_TRUE(lib.store->moveTo(*locator));
+                    EXPECT_EQ(lib.store->currentRecipe().field(w.field), value);
+                }
+            } else {
+                EXPECT_FALSE(locator.has_value()) << w.field;
+                EXPECT_TRUE(error.contains(QLatin1String(w.field))) << error.toStdString();
+            }
+        }
+    }
+}
+
+TEST(Store, LocatorsAreNeverReused)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator a = lib.add("红烧肉");
+    const RowLocator b = lib.add("糖醋排骨");
+    ASSERT_TRUE(lib.store->moveTo(a));
+    ASSERT_TRUE(lib.store->deleteRecipe(b));
+    const RowLocator c = lib.add("清蒸鱼");
+    EXPECT_NE(c, b);
+    EXPECT_FALSE(lib.store->recipe(b).has_value());
+    EXPECT_FALSE(lib.store->moveTo(b));
+    EXPECT_EQ(lib.store->currentLocator(), a); // a failed move keeps the page's row
+    EXPECT_EQ(lib.store->currentRecipe().name, QStringLiteral("红烧肉"));
+
+    // Removing the last row and reopening must not hand its key out again.
+    ASSERT_TRUE(lib.store->deleteRecipe(c));
+    TMainDataModule reopened(lib.appDir());
+    ASSERT_TRUE(reopened.OpenMDBExecute());
+    CookbookRow row;
+    row.name = "新菜";
+    const auto d = reopened.appendRecipe(row);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_GT(*d, c);
+}
+
+TEST(Store, IndexRowsFollowTableOrderAndLimit)
+{
+    TempLibrary lib;
+    lib.open();
+    ASSERT_TRUE(lib.store->beginChanges());
+    for (int i = 0; i < 600; ++i)
+        lib.add(QStringLiteral("菜%1").arg(i), QStringLiteral("川菜"), i % 2 ? QStringLiteral("麻辣") : QString());
+    ASSERT_TRUE(lib.store->commitChanges());
+    const QList<IndexRow> rows = lib.store->indexRows("STYLE", "taste", 499);
+    ASSERT_EQ(rows.size(), 499);
+    EXPECT_EQ(rows.first().name, QStringLiteral("菜0"));
+    EXPECT_EQ(rows.last().name, QStringLiteral("菜498"));
+    EXPECT_EQ(rows[1].second, QStringLiteral("麻辣"));
+    // Only known category fields reach the query.
+    EXPECT_TRUE(lib.store->indexRows("name; DROP TABLE Cookbook", "taste", 499).isEmpty());
+    EXPECT_EQ(lib.store->recipeCount(), 600);
+}
