@@ -1,0 +1,6 @@
+#pragma once
+
+class QSplashScreen;
+
+// The picture shown while the viewer starts.
+QSplashScreen *ShowSplash();

@@ -1,0 +1,154 @@
+#include "IndexTree.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTreeWidget>
+
+namespace IndexTree {
+namespace {
+
+QPixmap drawFolder(const QColor &color, bool open)
+{
+    QPixmap pix(20, 20);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(color.darker(150));
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(2, 4, 8, 4), 1, 1);
+    if (open) {
+        p.drawRoundedRect(QRectF(2, 6, 15, 11), 1.5, 1.5);
+        p.setBrush(color.lighter(130));
+        QPainterPath lid;
+        lid.moveTo(5, 9);
+        lid.lineTo(19, 9);
+        lid.lineTo(16, 17);
+        lid.lineTo(2, 17);
+        lid.closeSubpath();
+        p.drawPath(lid);
+    } else {
+        p.drawRoundedRect(QRectF(2, 6, 16, 11), 1.5, 1.5);
+    }
+    return pix;
+}
+
+QPixmap drawDish(bool selected)
+{
+    QPixmap pix(20, 20);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor rim = selected ? QColor(0xD0, 0x60, 0x20) : QColor(0x60, 0x90, 0x60);
+    p.setPen(rim.darker(140));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(2, 5, 16, 11));
+    p.setBrush(rim);
+    p.drawEllipse(QRectF(6, 8, 8, 5));
+    return pix;
+}
+
+QList<QIcon> makeImages()
+{
+    const QColor first(0xE8, 0xB0, 0x40);
+    const QColor second(0x80, 0xB0, 0xE0);
+    return {QIcon(drawFolder(first, false)), QIcon(drawFolder(first, true)),
+            QIcon(drawFolder(second, false)), QIcon(drawFolder(second, true)),
+            QIcon(drawDish(false)), QIcon(drawDish(true))};
+}
+
+QString valueOrUnknown(const QString &value)
+{
+    return value.isEmpty() ? unknownText() : value;
+}
+
+} // namespace
+
+QString unknownText()
+{
+    return QStringLiteral("不详");
+}
+
+QIcon treeImage(int index)
+{
+    static const QList<QIcon> images = makeImages();
+    return images.value(index);
+}
+
+QStringList MakeIndexPath(const IndexRow &row)
+{
+    return {valueOrUnknown(row.first), valueOrUnknown(row.second), row.name};
+}
+
+QTreeWidgetItem *FindChildByText(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text)
+{
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *child = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (child->text(0) == text)
+            return child;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowLocator locator)
+{
+    QTreeWidgetItem *parent = nullptr;
+    for (int level = 0; level < path.size(); ++level) {
+        const bool last = level == path.size() - 1;
+        QTreeWidgetItem *node = last ? nullptr : FindChildByText(tree, parent, path[level]);
+        if (!node) {
+            node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+            node->setText(0, path[level]);
+            if (last)
+                setLocator(node, locator);
+            setImages(node, level * 2, level < 2 ? level * 2 : level * 2 + 1);
+        }
+        parent = node;
+    }
+    return parent;
+}
+
+void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
+                   const QString &firstField, const QString &secondField)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    const QList<IndexRow> rows = store.indexRows(firstField, secondField, IndexRowLimit);
+    for (const IndexRow &row : rows)
+        BuildGroupTree(tree, MakeIndexPath(row), row.locator);
+    tree->setUpdatesEnabled(true);
+}
+
+RowLocator locatorOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, LocatorRole).toLongLong() : NoLocator;
+}
+
+void setLocator(QTreeWidgetItem *item, RowLocator locator)
+{
+    item->setData(0, LocatorRole, locator);
+}
+
+void setImages(QTreeWidgetItem *item, int image, int selectedImage)
+{
+    item->setData(0, ImageIndexRole, image);
+    item->setData(0, SelectedIndexRole, selectedImage);
+    QIcon icon;
+    for (const QSize &size : {QSize(20, 20)}) {
+        icon.addPixmap(treeImage(image).pixmap(size), QIcon::Normal);
+        icon.addPixmap(treeImage(selectedImage).pixmap(size), QIcon::Selected);
+    }
+    item->setIcon(0, icon);
+}
+
+void nodeExpanded(QTreeWidgetItem *item)
+{
+    setImages(item, item->data(0, ImageIndexRole).toInt() + 1, item->data(0, SelectedIndexRole).toInt() + 1);
+}
+
+void nodeCollapsed(QTreeWidgetItem *item)
+{
+    setImages(item, item->data(0, ImageIndexRole).toInt() - 1, item->data(0, SelectedIndexRole).toInt() - 1);
+}
+
+} // namespace IndexTree

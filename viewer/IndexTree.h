@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CookbookRow.h"
+#include "DataAccess.h"
+
+#include <QIcon>
+#include <QStringList>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The recipe trees of the main window. A recipe node keeps its row locator
+// in LocatorRole; group and key nodes keep none and never show a recipe.
+namespace IndexTree {
+
+enum Roles {
+    LocatorRole = Qt::UserRole + 1,
+    ImageIndexRole,
+    SelectedIndexRole,
+};
+
+// The index holds at most this many rows of the table, in table order;
+// the rest are reached through search, themes, history and random pages.
+constexpr int IndexRowLimit = 499;
+
+// The text of an empty category value.
+QString unknownText();
+
+// First grouping value, second grouping value, recipe name.
+QStringList MakeIndexPath(const IndexRow &row);
+
+// First child of `parent` (top-level node when null) whose text equals
+// `text` exactly, or null.
+QTreeWidgetItem *FindChildByText(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text);
+
+// Adds one recipe below its group nodes, creating the groups it needs.
+QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowLocator locator);
+
+// Rebuilds the index from the store with the given grouping fields.
+void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
+                   const QString &firstField, const QString &secondField);
+
+RowLocator locatorOf(const QTreeWidgetItem *item);
+void setLocator(QTreeWidgetItem *item, RowLocator locator);
+
+// Sets a node's image and selected image by index into treeImages().
+void setImages(QTreeWidgetItem *item, int image, int selectedImage);
+
+// Expanding a group shows its open picture, collapsing its closed one.
+void nodeExpanded(QTreeWidgetItem *item);
+void nodeCollapsed(QTreeWidgetItem *item);
+
+// 0/1: first-level group closed/open, 2/3: second level, 4: recipe,
+// 5: recipe while selected. 20 by 20 pixels.
+QIcon treeImage(int index);
+
+} // namespace IndexTree

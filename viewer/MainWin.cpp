@@ -1,0 +1,537 @@
+#include "MainWin.h"
+
+#include "DataAccess.h"
+#include "IndexTree.h"
+#include "IniFileIO.h"
+#include "ShowCookBook.h"
+#include "ShowFrame.h"
+#include "SideGroups.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString iniPath(const QString &appDir)
+{
+    return QDir(appDir).filePath(QStringLiteral("cookbook.ini"));
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString &appDir, QWidget *parent)
+    : QMainWindow(parent)
+    , AppDir(appDir)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Vuvu美食菜谱"));
+    buildActions();
+    buildCentre();
+    buildSideBar();
+    buildMenus();
+    buildToolBar();
+    FirstDo();
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction *TMainForm::makeAction(const QString &name, const QString &caption, const QString &hint)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
+    m_namedActions.append(action);
+    return action;
+}
+
+// Commands whose behaviour is not built yet stay visible but disabled, so
+// nothing pretends to work.
+QAction *TMainForm::laterAction(const QString &name, const QString &caption, const QString &hint)
+{
+    QAction *action = makeAction(name, caption, hint);
+    action->setEnabled(false);
+    return action;
+}
+
+void TMainForm::buildActions()
+{
+    LoadIndexTreeAction = makeAction(QStringLiteral("LoadIndexTree"), QStringLiteral("载入索引"));
+    connect(LoadIndexTreeAction, &QAction::triggered, this, &TMainForm::LoadIndexTree);
+
+    struct Grouping { QAction **action; const char *name; const char *caption; const char *hint; const char *first; const char *second; };
+    const Grouping groupings[] = {
+        {&GroupByStyle, "GroupByStyle", "   按菜系    ", "按菜系，味道分类显示", "style", "ctype"},
+        {&GroupByTaste, "GroupByTaste", "   按口味      ", "按口味，烹调方式分类显示", "taste", "ctype"},
+        {&GroupByStype, "GroupByStype", "   按食材类别    ", "按食材，烹调方式分类显示", "stype", "ctype"},
+        {&GroupByCtype, "GroupByCtype", "   按烹调类别    ", "按烹调方式，口味分类显示", "ctype", "taste"},
+        {&GroupBySeason, "GroupBySeason", "   按适宜季节    ", "按适宜季节，烹调方式分类显示", "season", "ctype"},
+    };
+    for (const Grouping &g : groupings) {
+        *g.action = makeAction(QString::fromLatin1(g.name), QString::fromUtf8(g.caption), QString::fromUtf8(g.hint));
+        const QString first = QString::fromLatin1(g.first);
+        const QString second = QString::fromLatin1(g.second);
+        connect(*g.action, &QAction::triggered, this, [this, first, second] { setGrouping(first, second); });
+    }
+
+    ShowCookBookAction = makeAction(QStringLiteral("ShowCookBook"), QStringLiteral("显示菜谱"));
+    connect(ShowCookBookAction, &QAction::triggered, this, &TMainForm::ShowCookBook);
+    ShowDetail = makeAction(QStringLiteral("ShowDetail"), QStringLiteral("显示菜谱详细类别"));
+    connect(ShowDetail, &QAction::triggered, this, [this] { ShowDetails = !ShowDetails; });
+
+    quit = makeAction(QStringLiteral("quit"), QStringLiteral("退出"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+
+    QMenu *file = bar->addMenu(QStringLiteral("文件"));
+    file->addAction(laterAction(QStringLiteral("ShowPackage"), QStringLiteral("菜谱包管理")));
+    file->addAction(laterAction(QStringLiteral("RunBinderDesk"), QStringLiteral("编辑菜谱包")));
+    file->addAction(laterAction(QStringLiteral("DownLoadPackages"), QStringLiteral("下载菜谱包")));
+    file->addSeparator();
+    file->addAction(quit);
+
+    QMenu *query = bar->addMenu(QStringLiteral("查询"));
+    QMenu *grouping = query->addMenu(QStringLiteral("分组显示"));
+    for (QAction *a : {GroupByStyle, GroupByTaste, GroupByStype, GroupByCtype, GroupBySeason})
+        grouping->addAction(a);
+    query->addAction(laterAction(QStringLiteral("SearchnameShow"), QStringLiteral("查询菜名")));
+    query->addAction(laterAction(QStringLiteral("SearchSourceShow"), QStringLiteral("查询食材")));
+
+    QMenu *show = bar->addMenu(QStringLiteral("显示"));
+    show->addAction(laterAction(QStringLiteral("ShowSideBar"), QStringLiteral("显示控制栏")));
+    show->addAction(laterAction(QStringLiteral("ShowIndex"), QStringLiteral("显示菜谱索引")));
+    show->addAction(laterAction(QStringLiteral("ShowToolBar"), QStringLiteral("显示工具栏")));
+    show->addAction(laterAction(QStringLiteral("ShowNaviBar"), QStringLiteral("显示导航栏")));
+    show->addSeparator();
+    show->addAction(laterAction(QStringLiteral("Showconfig"), QStringLiteral("设置")));
+    show->addSeparator();
+    show->addAction(laterAction(QStringLiteral("AlignH"), QStringLiteral("窗口横排")));
+    show->addAction(laterAction(QStringLiteral("AlignV"), QStringLiteral("窗口竖排")));
+
+    QMenu *output = bar->addMenu(QStringLiteral("输出"));
+    output->addAction(laterAction(QStringLiteral("SaveAsHtml"), QStringLiteral("保存为网页")));
+    output->addAction(laterAction(QStringLiteral("SaveAsText"), QStringLiteral("保存为文本")));
+    output->addAction(laterAction(QStringLiteral("CopyToCip"), QStringLiteral("复制到剪贴板")));
+    output->addSeparator();
+    output->addAction(laterAction(QStringLiteral("PrintCookBook"), QStringLiteral("打印菜谱")));
+    output->addAction(laterAction(QStringLiteral("PrintCookBookPreview"), QStringLiteral("打印预览"),
+                                  QStringLiteral("打印当前菜谱")));
+    output->addSeparator();
+    output->addAction(laterAction(QStringLiteral("GeneBasket"), QStringLiteral("购物清单"),
+                                  QStringLiteral("用今日餐桌所需要的食材生成购物清单")));
+
+    QMenu *help = bar->addMenu(QStringLiteral("帮助"));
+    help->addAction(laterAction(QStringLiteral("ShowHelp"), QStringLiteral("使用帮助"), QStringLiteral("看看使用帮助")));
+    help->addAction(laterAction(QStringLiteral("ShowTips"), QStringLiteral("厨房小窍门")));
+    help->addAction(laterAction(QStringLiteral("VisitVuvu"), QStringLiteral("访问Vuvu网站")));
+    help->addAction(laterAction(QStringLiteral("MailToVuvu"), QStringLiteral("写信给Vuvu")));
+    help->addSeparator();
+    help->addAction(laterAction(QStringLiteral("ShowAbout"), QStringLiteral("关于Vuvu美食菜谱")));
+    help->addAction(laterAction(QStringLiteral("Showmerlin"), QStringLiteral("梅林！梅林！")));
+
+    // Pop-up menus.
+    BrwPopup = new QMenu(this);
+    BrwPopup->setObjectName(QStringLiteral("BrwPopup"));
+    BrwPopup->addAction(laterAction(QStringLiteral("AddToTodayMenu"), QStringLiteral("加入今日餐桌")));
+    QMenu *themeMenu = BrwPopup->addMenu(QStringLiteral("加入主题菜谱"));
+    themeMenu->setObjectName(QStringLiteral("mnuAddToThemeBrw"));
+    themeMenu->setEnabled(false);
+    BrwPopup->addSeparator();
+    QAction *expandAll = BrwPopup->addAction(QStringLiteral("全部展开"));
+    expandAll->setObjectName(QStringLiteral("FullExp"));
+    connect(expandAll, &QAction::triggered, this, &TMainForm::FullExpClick);
+    QAction *collapseAll = BrwPopup->addAction(QStringLiteral("全部折叠"));
+    collapseAll->setObjectName(QStringLiteral("FullCol"));
+    connect(collapseAll, &QAction::triggered, this, &TMainForm::FullColClick);
+    BrwTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(BrwTreeView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { BrwPopup->popup(BrwTreeView->viewport()->mapToGlobal(pos)); });
+
+    webpop = new QMenu(this);
+    webpop->setObjectName(QStringLiteral("webpop"));
+    for (const char *name : {"CopyToCip", "SaveAsHtml", "SaveAsText", "", "PrintCookBook", "PrintCookBookPreview", ""}) {
+        if (!*name) {
+            webpop->addSeparator();
+            continue;
+        }
+        webpop->addAction(findChild<QAction *>(QString::fromLatin1(name)));
+    }
+    QMenu *styleMenu = webpop->addMenu(QStringLiteral("显示风格"));
+    styleMenu->setObjectName(QStringLiteral("mnuStyle"));
+    styleMenu->setEnabled(false);
+    webpop->addSeparator();
+    webpop->addAction(laterAction(QStringLiteral("SelPicture"), QStringLiteral("选择图片")));
+    webpop->addSeparator();
+    webpop->addAction(findChild<QAction *>(QStringLiteral("Showmerlin")));
+    connect(WebFrame, &TWebFrame::contextMenuWanted, this,
+            [this](const QPoint &globalPos) { webpop->popup(globalPos); });
+}
+
+void TMainForm::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("ActionToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ActionToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    QStyle *st = style();
+
+    auto addLater = [&](const QString &caption, const QString &hint, QStyle::StandardPixmap icon) {
+        QAction *a = m_toolBar->addAction(st->standardIcon(icon), caption);
+        a->setToolTip(hint.isEmpty() ? caption : hint);
+        a->setEnabled(false);
+        return a;
+    };
+    addLater(QStringLiteral("菜谱包管理"), {}, QStyle::SP_DriveFDIcon);
+    addLater(QStringLiteral("索引"), QStringLiteral("显示或隐藏菜谱索引"), QStyle::SP_FileDialogListView);
+    addLater(QStringLiteral("控制栏"), QStringLiteral("显示或隐藏左侧的控制栏"), QStyle::SP_FileDialogDetailedView);
+    addLater(QStringLiteral("设置"), QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"), QStyle::SP_FileDialogInfoView);
+
+    // The arrangement button only opens its drop-down.
+    auto *arrange = new QToolButton(m_toolBar);
+    arrange->setText(QStringLiteral("窗口排列"));
+    arrange->setToolTip(QStringLiteral("改变菜谱索引和菜谱的排列方式"));
+    arrange->setIcon(st->standardIcon(QStyle::SP_TitleBarNormalButton));
+    arrange->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    arrange->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *arrangeMenu = new QMenu(arrange);
+    arrangeMenu->addAction(findChild<QAction *>(QStringLiteral("AlignH")));
+    arrangeMenu->addAction(findChild<QAction *>(QStringLiteral("AlignV")));
+    arrange->setMenu(arrangeMenu);
+    m_toolBar->addWidget(arrange);
+
+    addLater(QStringLiteral("打印"), QStringLiteral("打印当前菜谱"), QStyle::SP_DialogSaveButton);
+    addLater(QStringLiteral("购物清单"), QStringLiteral("用今日餐桌所需要的食材生成购物清单"), QStyle::SP_FileIcon);
+    addLater(QStringLiteral("帮助"), QStringLiteral("看看使用帮助"), QStyle::SP_DialogHelpButton);
+    addLater(QStringLiteral("访问Vuvu"), QStringLiteral("访问Vuvu网站"), QStyle::SP_DirHomeIcon);
+}
+
+QTreeWidget *TMainForm::makeRecipeTree(const QString &objectName, const QString &hint)
+{
+    auto *tree = new QTreeWidget;
+    tree->setObjectName(objectName);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setIconSize(QSize(20, 20));
+    tree->setUniformRowHeights(true);
+    if (!hint.isEmpty())
+        tree->setToolTip(hint);
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: #F0F8FF; }"));
+    connect(tree, &QTreeWidget::currentItemChanged, this,
+            [this, tree](QTreeWidgetItem *current) { BrwTreeViewChange(tree, current); });
+    return tree;
+}
+
+void TMainForm::buildSideBar()
+{
+    LeftSideGroups = new SideGroupBar;
+    LeftSideGroups->setObjectName(QStringLiteral("LeftSideGroups"));
+
+    // 分组显示: the five grouping commands, one per row.
+    auto *groupBar = new QWidget;
+    groupBar->setObjectName(QStringLiteral("GroupActionbar"));
+    auto *groupLayout = new QVBoxLayout(groupBar);
+    groupLayout->setContentsMargins(4, 4, 4, 4);
+    for (QAction *a : {GroupByStyle, GroupByTaste, GroupByStype, GroupByCtype, GroupBySeason}) {
+        auto *button = new QToolButton;
+        button->setDefaultAction(a);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        button->setIcon(IndexTree::treeImage(0));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        groupLayout->addWidget(button);
+    }
+    groupLayout->addStretch(1);
+
+    // 今日餐桌
+    auto *todayTabs = new QTabWidget;
+    todayTabs->setTabPosition(QTabWidget::South);
+    TodayMenuTree = makeRecipeTree(QStringLiteral("TodayMenuTree"), QStringLiteral("选择适当的菜谱，添加入今日餐桌"));
+    TodayMenuTree->setRootIsDecorated(false);
+    TodaySourceList = new QListWidget;
+    TodaySourceList->setObjectName(QStringLiteral("TodaySourceList"));
+    TodaySourceList->setToolTip(QStringLiteral("选择一些菜谱，加入今日餐桌，可以自动生成今日菜篮"));
+    todayTabs->addTab(TodayMenuTree, QStringLiteral("餐桌"));
+    todayTabs->addTab(TodaySourceList, QStringLiteral("菜篮"));
+
+    // 查询菜谱: the search itself comes with the store's search.
+    auto *searchTabs = new QTabWidget;
+    searchTabs->setTabPosition(QTabWidget::South);
+    auto makeSearchTab = [this](const QString &treeName, const QString &editName, const QString &editHint,
+                                const QString &buttonName, QTreeWidget **tree) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        *tree = makeRecipeTree(treeName, QStringLiteral("使用右键菜单，可以有更多功能"));
+        layout->addWidget(*tree, 1);
+        auto *strip = new QWidget;
+        strip->setFixedHeight(35);
+        auto *stripLayout = new QHBoxLayout(strip);
+        stripLayout->setContentsMargins(2, 2, 5, 2);
+        auto *edit = new QLineEdit;
+        edit->setObjectName(editName);
+        edit->setToolTip(editHint);
+        edit->setEnabled(false);
+        auto *button = new QPushButton(QStringLiteral("查询"));
+        button->setObjectName(buttonName);
+        button->setToolTip(QStringLiteral("查询"));
+        button->setEnabled(false);
+        stripLayout->addWidget(edit, 1);
+        stripLayout->addWidget(button);
+        layout->addWidget(strip);
+        return page;
+    };
+    searchTabs->addTab(makeSearchTab(QStringLiteral("SearchNameTreeView"), QStringLiteral("KeyNameEdt"),
+                                     QStringLiteral("键入要查询的菜名，按回车开始查找"),
+                                     QStringLiteral("SearchNameBtn"), &SearchNameTreeView),
+                       QStringLiteral("菜名"));
+    searchTabs->addTab(makeSearchTab(QStringLiteral("SearchSourceTreeView"), QStringLiteral("KeySourceEdt"),
+                                     QStringLiteral("键入要查询的食材，按回车开始查找"),
+                                     QStringLiteral("SearchSourceBtn"), &SearchSourceTreeView),
+                       QStringLiteral("食材"));
+    searchTabs->setCurrentIndex(1);
+
+    // 主题菜谱
+    auto *themeSplitter = new QSplitter(Qt::Vertical);
+    themeSplitter->setHandleWidth(3);
+    ThemeListTree = makeRecipeTree(QStringLiteral("ThemeListTree"), {});
+    ThemeListTree->setRootIsDecorated(false);
+    ThemeShowTree = makeRecipeTree(QStringLiteral("ThemeShowTree"), {});
+    ThemeShowTree->setRootIsDecorated(false);
+    themeSplitter->addWidget(ThemeListTree);
+    themeSplitter->addWidget(ThemeShowTree);
+
+    // 使用帮助
+    auto *helpBar = new QWidget;
+    auto *helpLayout = new QVBoxLayout(helpBar);
+    helpLayout->setContentsMargins(4, 4, 4, 4);
+    for (const char *name : {"ShowHelp", "VisitVuvu", "ShowTips"}) {
+        auto *button = new QToolButton;
+        button->setDefaultAction(findChild<QAction *>(QString::fromLatin1(name)));
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        helpLayout->addWidget(button);
+    }
+    helpLayout->addStretch(1);
+
+    LeftSideGroups->addGroup(QStringLiteral("IndexGroup"), QStringLiteral("分组显示"), groupBar, 281, true);
+    LeftSideGroups->addGroup(QStringLiteral("TodayGroup"), QStringLiteral("今日餐桌"), todayTabs, 185, false);
+    LeftSideGroups->addGroup(QStringLiteral("SearchGroup"), QStringLiteral("查询菜谱"), searchTabs, 204, true);
+    LeftSideGroups->addGroup(QStringLiteral("ThemeGroup"), QStringLiteral("主题菜谱"), themeSplitter, 216, false);
+    LeftSideGroups->addGroup(QStringLiteral("HelpGroup"), QStringLiteral("使用帮助"), helpBar, 131, false);
+
+    auto *leftPanel = new QWidget;
+    leftPanel->setObjectName(QStringLiteral("LeftMenuPanel"));
+    auto *leftLayout = new QVBoxLayout(leftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(LeftSideGroups);
+    m_leftSplitter->insertWidget(0, leftPanel);
+    m_leftSplitter->setSizes({200, 800});
+}
+
+void TMainForm::buildCentre()
+{
+    m_leftSplitter = new QSplitter(Qt::Horizontal, this);
+    m_leftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
+    m_leftSplitter->setChildrenCollapsible(false);
+
+    m_rightSplitter = new QSplitter(Qt::Vertical);
+    m_rightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    m_rightSplitter->setChildrenCollapsible(false);
+
+    m_indexPanel = new QWidget;
+    m_indexPanel->setObjectName(QStringLiteral("IndexPanel"));
+    auto *indexLayout = new QVBoxLayout(m_indexPanel);
+    indexLayout->setContentsMargins(0, 0, 0, 0);
+    BrwTreeView = makeRecipeTree(QStringLiteral("BrwTreeView"), QStringLiteral("使用右键菜单，可以有更多功能"));
+    connect(BrwTreeView, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) { IndexTree::nodeExpanded(item); });
+    connect(BrwTreeView, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) { IndexTree::nodeCollapsed(item); });
+    indexLayout->addWidget(BrwTreeView);
+
+    auto *showPanel = new QWidget;
+    showPanel->setObjectName(QStringLiteral("ShowPanel"));
+    auto *showLayout = new QVBoxLayout(showPanel);
+    showLayout->setContentsMargins(0, 0, 0, 0);
+    showLayout->setSpacing(0);
+    m_naviBar = new QToolBar(QStringLiteral("NaviBar"));
+    m_naviBar->setObjectName(QStringLiteral("NaviBar"));
+    m_naviBar->setIconSize(QSize(20, 20));
+    m_naviBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle *st = style();
+    QAction *random = laterAction(QStringLiteral("RandomNavi"), QStringLiteral("随便翻翻"));
+    random->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    m_naviBar->addAction(random);
+    QAction *back = laterAction(QStringLiteral("BackwardCookbook"), QStringLiteral("向后"));
+    back->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    QAction *forward = laterAction(QStringLiteral("ForwardCookbook"), QStringLiteral("向前"));
+    forward->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    m_naviBar->addSeparator();
+    for (QAction *a : {back, forward}) {
+        auto *button = new QToolButton;
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_naviBar->addWidget(button);
+    }
+    m_naviBar->addSeparator();
+    const struct { const char *name; const char *caption; QStyle::StandardPixmap icon; } speech[] = {
+        {"SpeechPlay", "朗读", QStyle::SP_MediaPlay},
+        {"SpeechPause", "暂停", QStyle::SP_MediaPause},
+        {"SpeechStop", "停止", QStyle::SP_MediaStop},
+    };
+    for (const auto &s : speech) {
+        QAction *a = laterAction(QString::fromLatin1(s.name), QString::fromUtf8(s.caption));
+        a->setIcon(st->standardIcon(s.icon));
+        auto *button = new QToolButton;
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_naviBar->addWidget(button);
+    }
+    showLayout->addWidget(m_naviBar);
+    WebFrame = new TWebFrame;
+    WebFrame->setObjectName(QStringLiteral("WebFrame"));
+    showLayout->addWidget(WebFrame, 1);
+
+    m_rightSplitter->addWidget(m_indexPanel);
+    m_rightSplitter->addWidget(showPanel);
+    m_rightSplitter->setSizes({160, 440});
+    m_leftSplitter->addWidget(m_rightSplitter);
+    m_leftSplitter->setStretchFactor(1, 1);
+    setCentralWidget(m_leftSplitter);
+}
+
+void TMainForm::FirstDo()
+{
+    MainReady = false;
+    FirstGroupField = QStringLiteral("style");
+    SecondGroupField = QStringLiteral("taste");
+    ShowDetails = true;
+    Readini();
+    OpenPageFile(WebFrame, QDir(AppDir).filePath(QStringLiteral("front/front.htm")));
+    MainReady = true;
+}
+
+void TMainForm::Readini()
+{
+    const IniFile ini(iniPath(AppDir));
+    const QRect bounds = ReadFormBounds(ini, QStringLiteral("MainForm"));
+    // Scale the 1024-pixel design to the screen the window opens on.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        if (!ini.hasKey(QStringLiteral("MainForm"), QStringLiteral("Width")) && screen->size().width() != 1024) {
+            const double f = screen->size().width() / 1024.0;
+            resize(int(bounds.width() * f), int(bounds.height() * f));
+        } else {
+            resize(bounds.size());
+        }
+    }
+    move(bounds.topLeft());
+    CurrentCssFile = ini.readString(QStringLiteral("Css"), QStringLiteral("cssfile"),
+                                    AppDir + QStringLiteral("Style\\softgreen.css"));
+}
+
+void TMainForm::SaveIni()
+{
+    IniFile ini(iniPath(AppDir));
+    WriteFormBounds(ini, QStringLiteral("MainForm"), QRect(pos(), size()));
+    ini.writeString(QStringLiteral("Css"), QStringLiteral("cssfile"), CurrentCssFile);
+    ini.save();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    SaveIni();
+    event->accept();
+}
+
+void TMainForm::setStore(TMainDataModule *store)
+{
+    m_store = store;
+}
+
+void TMainForm::setGrouping(const QString &first, const QString &second)
+{
+    FirstGroupField = first;
+    SecondGroupField = second;
+    LoadIndexTree();
+}
+
+void TMainForm::LoadIndexTree()
+{
+    if (!m_store) {
+        BrwTreeView->clear();
+        return;
+    }
+    IndexTree::LoadIndexTree(BrwTreeView, *m_store, FirstGroupField, SecondGroupField);
+}
+
+void TMainForm::ShowCookBook()
+{
+    if (!m_store || m_store->currentLocator() == NoLocator)
+        return;
+    ShowRecipePage(WebFrame, m_store->currentRecipe(), ShowDetails,
+                   ResolveStylePath(AppDir, CurrentCssFile), AppDir);
+}
+
+void TMainForm::BrwTreeViewChange(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    Q_UNUSED(tree);
+    const RowLocator locator = IndexTree::locatorOf(node);
+    if (!m_store || locator == NoLocator)
+        return;
+    if (!m_store->moveTo(locator))
+        return; // the row is gone; the page stays as it is
+    ShowCookBook();
+    emit recipeShown(locator);
+}
+
+namespace {
+
+void setExpandedRecursive(QTreeWidgetItem *item, bool expanded)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        setExpandedRecursive(item->child(i), expanded);
+    if (item->childCount() > 0)
+        item->setExpanded(expanded);
+}
+
+} // namespace
+
+void TMainForm::FullExpClick()
+{
+    BrwTreeView->setUpdatesEnabled(false);
+    for (int i = 0; i < BrwTreeView->topLevelItemCount(); ++i)
+        setExpandedRecursive(BrwTreeView->topLevelItem(i), true);
+    BrwTreeView->setUpdatesEnabled(true);
+}
+
+void TMainForm::FullColClick()
+{
+    BrwTreeView->setUpdatesEnabled(false);
+    for (int i = 0; i < BrwTreeView->topLevelItemCount(); ++i)
+        setExpandedRecursive(BrwTreeView->topLevelItem(i), false);
+    BrwTreeView->setUpdatesEnabled(true);
+}

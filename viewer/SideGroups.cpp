@@ -1,0 +1,83 @@
+#include "SideGroups.h"
+
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+SideGroup::SideGroup(const QString &caption, QWidget *content, int openHeight, QWidget *parent)
+    : QWidget(parent)
+    , m_header(new QToolButton(this))
+    , m_content(content)
+    , m_openHeight(openHeight)
+{
+    m_header->setText(caption);
+    m_header->setCheckable(true);
+    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_header->setStyleSheet(QStringLiteral(
+        "QToolButton { font-weight: bold; text-align: left; padding: 4px 6px;"
+        " border: 1px solid #9DB89D; border-radius: 3px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F4FAF4, stop:1 #D6E8D6); }"));
+    connect(m_header, &QToolButton::toggled, this, &SideGroup::setOpen);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_header);
+    layout->addWidget(m_content);
+    m_content->setFixedHeight(m_openHeight);
+    setOpen(false);
+}
+
+QString SideGroup::caption() const
+{
+    return m_header->text();
+}
+
+bool SideGroup::isOpen() const
+{
+    return m_content->isVisibleTo(this);
+}
+
+void SideGroup::setOpen(bool open)
+{
+    m_header->blockSignals(true);
+    m_header->setChecked(open);
+    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    m_header->blockSignals(false);
+    m_content->setVisible(open);
+}
+
+void SideGroup::setOpenHeight(int height)
+{
+    m_openHeight = height;
+    m_content->setFixedHeight(height);
+}
+
+SideGroupBar::SideGroupBar(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget(scroll);
+    m_layout = new QVBoxLayout(inner);
+    m_layout->setContentsMargins(4, 4, 4, 4);
+    m_layout->setSpacing(6);
+    m_layout->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+}
+
+SideGroup *SideGroupBar::addGroup(const QString &objectName, const QString &caption, QWidget *content,
+                                  int openHeight, bool open)
+{
+    auto *group = new SideGroup(caption, content, openHeight, this);
+    group->setObjectName(objectName);
+    group->setOpen(open);
+    m_layout->insertWidget(m_layout->count() - 1, group);
+    return group;
+}

@@ -1,0 +1,42 @@
+#include "AboutVuvu.h"
+#include "DataAccess.h"
+#include "MainWin.h"
+#include "ProgramDir.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSplashScreen>
+
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // Chromium will not start its sandbox as root; only then run without it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kitchenshelf"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vuvu美食菜谱"));
+
+    QSplashScreen *splash = ShowSplash();
+    const QString appDir = ProgramDir::current();
+
+    TMainForm form(appDir);
+    TMainDataModule store(appDir);
+    store.showMessage = [&form, splash](const QString &text) {
+        splash->hide();
+        QMessageBox::information(&form, QString(), text);
+    };
+    form.setStore(&store);
+    QString error;
+    if (!store.DataModuleCreate([&form] { form.LoadIndexTree(); }, &error)) {
+        splash->hide();
+        QMessageBox::critical(&form, QString(), error);
+    }
+
+    form.show();
+    splash->finish(&form);
+    delete splash;
+    return app.exec();
+}
