@@ -1,5 +1,6 @@
 #include "IndexTree.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTreeWidget>
@@ -79,33 +80,47 @@ QStringList MakeIndexPath(const IndexRow &row)
     return {valueOrUnknown(row.first), valueOrUnknown(row.second), row.name};
 }
 
-QTreeWidgetItem *FindChildByText(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text)
+namespace {
+
+QTreeWidgetItem *findChild(QTreeWidgetItem *parent, const QString &text)
 {
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *child = parent ? parent->child(i) : tree->topLevelItem(i);
+    for (int i = 0, n = parent->childCount(); i < n; ++i) {
+        QTreeWidgetItem *child = parent->child(i);
         if (child->text(0) == text)
             return child;
     }
     return nullptr;
 }
 
-QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowLocator locator)
+QTreeWidgetItem *addPath(QTreeWidgetItem *root, const QStringList &path, RowLocator locator)
 {
-    QTreeWidgetItem *parent = nullptr;
+    QTreeWidgetItem *parent = root;
     for (int level = 0; level < path.size(); ++level) {
         const bool last = level == path.size() - 1;
-        QTreeWidgetItem *node = last ? nullptr : FindChildByText(tree, parent, path[level]);
+        QTreeWidgetItem *node = last ? nullptr : findChild(parent, path[level]);
         if (!node) {
-            node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+            node = new QTreeWidgetItem;
             node->setText(0, path[level]);
             if (last)
                 setLocator(node, locator);
             setImages(node, level * 2, level < 2 ? level * 2 : level * 2 + 1);
+            parent->addChild(node);
         }
         parent = node;
     }
     return parent;
+}
+
+} // namespace
+
+QTreeWidgetItem *FindChildByText(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text)
+{
+    return findChild(parent ? parent : tree->invisibleRootItem(), text);
+}
+
+QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowLocator locator)
+{
+    return addPath(tree->invisibleRootItem(), path, locator);
 }
 
 void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
@@ -113,9 +128,13 @@ void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
+    // Nodes are put together away from the tree and handed over at once:
+    // a tree tells its view about every change of an attached node.
+    QTreeWidgetItem root;
     const QList<IndexRow> rows = store.indexRows(firstField, secondField, IndexRowLimit);
     for (const IndexRow &row : rows)
-        BuildGroupTree(tree, MakeIndexPath(row), row.locator);
+        addPath(&root, MakeIndexPath(row), row.locator);
+    tree->addTopLevelItems(root.takeChildren());
     tree->setUpdatesEnabled(true);
 }
 
@@ -133,12 +152,18 @@ void setImages(QTreeWidgetItem *item, int image, int selectedImage)
 {
     item->setData(0, ImageIndexRole, image);
     item->setData(0, SelectedIndexRole, selectedImage);
-    QIcon icon;
-    for (const QSize &size : {QSize(20, 20)}) {
-        icon.addPixmap(treeImage(image).pixmap(size), QIcon::Normal);
-        icon.addPixmap(treeImage(selectedImage).pixmap(size), QIcon::Selected);
+    // Icons are shared: building one per node would cost more than the
+    // rest of the index together.
+    static QHash<int, QIcon> icons;
+    const int key = image * 16 + selectedImage;
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        QIcon icon;
+        icon.addPixmap(treeImage(image).pixmap(QSize(20, 20)), QIcon::Normal);
+        icon.addPixmap(treeImage(selectedImage).pixmap(QSize(20, 20)), QIcon::Selected);
+        it = icons.insert(key, icon);
     }
-    item->setIcon(0, icon);
+    item->setIcon(0, *it);
 }
 
 void nodeExpanded(QTreeWidgetItem *item)
