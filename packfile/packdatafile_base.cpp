@@ -1,0 +1,323 @@
+#include "packdatafile_base.h"
+
+#include "datapacket.h"
+#include "gbktext.h"
+#include "recipetable.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The zlib layer reports every failure of its own with this text.
+const QString ZlibError = QStringLiteral("Error");
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("The package data is larger than %1 MiB.")
+        .arg(MaxPackageDataSize / (1024 * 1024));
+}
+
+// Lines as the package header knows them: a line ends at CR LF, a lone CR or
+// a lone LF, a zero byte ends the text, and a final line break opens no
+// further line. Calls `f(line)` for each line.
+template<typename F>
+void forEachLine(QByteArrayView bytes, F f)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end && *p != '\0') {
+        const char *start = p;
+        while (p < end && *p != '\0' && *p != '\r' && *p != '\n')
+            ++p;
+        f(QByteArrayView(start, p - start));
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+    }
+}
+
+QByteArrayView trimmedRight(QByteArrayView bytes)
+{
+    qsizetype n = bytes.size();
+    while (n > 0 && static_cast<unsigned char>(bytes[n - 1]) <= 0x20)
+        --n;
+    return bytes.first(n);
+}
+
+// A value longer than its field is stored cut on a byte, which can leave
+// the first byte of a double-byte character at the end; it cannot be shown.
+QByteArrayView withoutDanglingLead(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (Gbk::isLeadByte(static_cast<unsigned char>(bytes[i]))) {
+            if (i + 1 >= bytes.size())
+                return bytes.first(i);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return bytes;
+}
+
+void writeAt(QByteArray *buffer, qsizetype offset, QByteArrayView bytes)
+{
+    const qsizetype end = offset + bytes.size();
+    if (buffer->size() < end)
+        buffer->append(end - buffer->size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), buffer->begin() + offset);
+}
+
+} // namespace
+
+bool CompressData(QByteArrayView data, QByteArray *out, QString *error)
+{
+    out->clear();
+    if (data.size() > MaxPackageDataSize)
+        return fail(error, tooLargeText());
+    z_stream zs = {};
+    if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return fail(error, ZlibError);
+    const uLong bound = deflateBound(&zs, uLong(data.size()));
+    out->resize(qsizetype(bound));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out->data());
+    zs.avail_out = uInt(bound);
+    const int rc = deflate(&zs, Z_FINISH);
+    const qsizetype written = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        out->clear();
+        return fail(error, ZlibError);
+    }
+    out->truncate(written);
+    return true;
+}
+
+bool DecompressData(QByteArrayView data, QByteArray *out, QString *error)
+{
+    out->clear();
+    if (data.isEmpty())
+        return true;
+    z_stream zs = {};
+    if (inflateInit2(&zs, 15) != Z_OK)
+        return fail(error, ZlibError);
+    // Grow the output as the stream produces it, never past one byte over
+    // the limit: reaching that byte is how an oversized stream is detected.
+    const qsizetype cap = MaxPackageDataSize + 1;
+    out->resize(std::clamp<qsizetype>(data.size() * 4, 64 * 1024, cap));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    zs.avail_in = uInt(std::min<qsizetype>(data.size(), std::numeric_limits<uInt>::max()));
+    QString failure;
+    for (;;) {
+        const qsizetype done = qsizetype(zs.total_out);
+        const uInt inputBefore = zs.avail_in;
+        zs.next_out = reinterpret_cast<Bytef *>(out->data() + done);
+        zs.avail_out = uInt(out->size() - done);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            // The stream may end exactly as it fills the extra byte.
+            if (qsizetype(zs.total_out) > MaxPackageDataSize)
+                failure = tooLargeText();
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            failure = ZlibError;
+            break;
+        }
+        if (zs.avail_out == 0) {
+            if (out->size() >= cap) {
+                failure = tooLargeText();
+                break;
+            }
+            out->resize(std::min(out->size() * 2, cap));
+        } else if (zs.avail_in == 0
+                   || (zs.avail_in == inputBefore && qsizetype(zs.total_out) == done)) {
+            // The input ended inside the stream (or inflate stopped making
+            // progress, which only a damaged stream can cause).
+            failure = ZlibError;
+            break;
+        }
+    }
+    const qsizetype produced = qsizetype(zs.total_out);
+    inflateEnd(&zs);
+    if (!failure.isEmpty()) {
+        out->clear();
+        return fail(error, failure);
+    }
+    out->truncate(produced);
+    return true;
+}
+
+bool CompressStream(QBuffer &source, QBuffer &dest, QString *error)
+{
+    if (!dest.isWritable())
+        return fail(error, QStringLiteral("The destination stream is not open for writing."));
+    QByteArray packed;
+    if (!CompressData(source.buffer(), &packed, error))
+        return false;
+    if (dest.write(packed) != packed.size())
+        return fail(error, dest.errorString());
+    return true;
+}
+
+bool DecompressStream(QBuffer &source, QBuffer &dest, QString *error)
+{
+    if (!source.isReadable() || !dest.isWritable())
+        return fail(error, QStringLiteral("The streams are not open."));
+    const QByteArrayView rest = QByteArrayView(source.buffer()).sliced(
+        std::min<qsizetype>(source.pos(), source.buffer().size()));
+    if (!rest.isEmpty()) {
+        QByteArray data;
+        if (!DecompressData(rest, &data, error))
+            return false;
+        if (dest.write(data) != data.size())
+            return fail(error, dest.errorString());
+    }
+    dest.seek(0);
+    return true;
+}
+
+bool ReadPackageFileContent(const QString &path, QByteArray *content, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    // deflate's own bound for the largest data a package may hold, plus the
+    // two-byte zlib header and four-byte checksum.
+    const qint64 maxStream = qint64(compressBound(uLong(MaxPackageDataSize))) + 6;
+    const qint64 size = std::min(file.size(), maxStream);
+    *content = file.read(size);
+    if (content->size() != size)
+        return fail(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool LoadPackageData(const QString &path, QByteArray *data, QString *error)
+{
+    QByteArray content;
+    return ReadPackageFileContent(path, &content, error) && DecompressData(content, data, error);
+}
+
+bool SavePackageData(const QString &path, QByteArrayView data, QString *error)
+{
+    QByteArray packed;
+    if (!CompressData(data, &packed, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    if (file.write(packed) != packed.size() || !file.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+QString HeaderFieldText(QByteArrayView bytes, bool multiLine)
+{
+    QByteArray text;
+    if (multiLine) {
+        forEachLine(bytes, [&](QByteArrayView line) {
+            text.append(line);
+            text.append("\r\n");
+        });
+    } else {
+        bool firstLine = true;
+        forEachLine(bytes, [&](QByteArrayView line) {
+            if (firstLine)
+                text = line.toByteArray();
+            firstLine = false;
+        });
+    }
+    return Gbk::decode(withoutDanglingLead(trimmedRight(text)));
+}
+
+bool PackageVersionText(QByteArrayView data, QString *version, QString *error)
+{
+    if (data.size() < PackageVersionWidth)
+        return fail(error, QStringLiteral("Stream read error: the package data (%1 bytes) is shorter "
+                                          "than its version field.")
+                               .arg(data.size()));
+    *version = HeaderFieldText(data.first(PackageVersionWidth), false);
+    return true;
+}
+
+void WriteHeaderField(QByteArray *buffer, int offset, int width, const QString &value)
+{
+    QByteArray text = Gbk::encode(value);
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    qsizetype pos = offset;
+    forEachLine(text, [&](QByteArrayView line) {
+        writeAt(buffer, pos, line);
+        pos += line.size();
+        writeAt(buffer, pos, "\r\n");
+        pos += 2;
+    });
+}
+
+bool ReadPackageHeader(QByteArrayView data, const PackageHeaderLayout &layout,
+                       TPackageInfo *info, QString *error)
+{
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        const PackageHeaderField &f = layout.fields[i];
+        if (data.size() < f.offset + f.width)
+            return fail(error, QStringLiteral("Stream read error: the package data (%1 bytes) ends "
+                                              "inside its %2-byte header.")
+                                   .arg(data.size())
+                                   .arg(layout.size));
+        info->*f.member = HeaderFieldText(data.sliced(f.offset, f.width), f.multiLine);
+    }
+    if (layout.fixedLanguage)
+        info->Language = QStringLiteral("中文");
+    return true;
+}
+
+QByteArray BuildPackageHeader(const TPackageInfo &info, const PackageHeaderLayout &layout)
+{
+    QByteArray header(layout.size, '\0');
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        const PackageHeaderField &f = layout.fields[i];
+        WriteHeaderField(&header, f.offset, f.width, info.*f.member);
+    }
+    // What a long value wrote past the header lies where the payload goes,
+    // and the payload is written over it.
+    header.truncate(layout.size);
+    return header;
+}
+
+bool ReadPackageLayout(QByteArrayView data, const PackageHeaderLayout &layout,
+                       RecipeTable *table, TPackageInfo *info, QString *error)
+{
+    if (!ReadPackageHeader(data, layout, info, error))
+        return false;
+    return DataPacket::load(data.sliced(layout.size), table, error);
+}
+
+bool BuildPackageLayout(const TPackageInfo &info, const RecipeTable &table,
+                        const PackageHeaderLayout &layout, QByteArray *data, QString *error)
+{
+    QByteArray out = BuildPackageHeader(info, layout);
+    if (!DataPacket::save(table, &out, error))
+        return false;
+    if (out.size() > MaxPackageDataSize)
+        return fail(error, tooLargeText());
+    *data = std::move(out);
+    return true;
+}
