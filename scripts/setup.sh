@@ -12,7 +12,7 @@ PACKAGES=(
   libqt6opengl6-dev libgl-dev
   zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
-  sqlite3
+  sqlite3 libsqlite3-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng

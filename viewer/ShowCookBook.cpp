@@ -1,0 +1,175 @@
+#include "ShowCookBook.h"
+
+#include "IniFileIO.h"
+#include "PageSanitizer.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// "<p>" and two ideographic spaces open every paragraph of the long texts.
+const QString ParagraphStart = QStringLiteral("<p>\u3000\u3000");
+
+QString plainText(const QByteArray &scrambled)
+{
+    return Gbk::decode(StringCryp::UnscrambleText(scrambled));
+}
+
+QString inFolder(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty() || dir.endsWith(u'/'))
+        return dir + name;
+    return dir + u'/' + name;
+}
+
+} // namespace
+
+QString FindRecipePicture(const QString &appDir, const QString &name)
+{
+    const IniFile map(inFolder(appDir, QStringLiteral("picture.ini")));
+    const QString value = map.readString(QStringLiteral("File"), name);
+    if (value.isEmpty())
+        return {};
+    QString path = value;
+    if (value.startsWith(u'\\')) {
+        QString file = value.mid(1);
+        file.replace(u'\\', u'/');
+        path = inFolder(appDir, QStringLiteral("picture/") + file);
+    }
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString PictureTag(const QString &appDir, const QString &name)
+{
+    const QString path = FindRecipePicture(appDir, name);
+    if (path.isEmpty())
+        return {};
+    return QStringLiteral("<img src=\"") + path + QStringLiteral("\" height=160>");
+}
+
+PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
+                                 const QString &cssPath, const QString &appDir)
+{
+    using PageSanitizer::CleanMarkup;
+    const QString source = CleanMarkup(plainText(row.source));
+    const QString cooking = CleanMarkup(plainText(row.cooking));
+
+    PlaceholderPairs pairs = {
+        {QStringLiteral("<!#css>"), cssPath},
+        {QStringLiteral("<!#name>"), CleanMarkup(row.name)},
+        {QStringLiteral("<!#style>"), CleanMarkup(row.style)},
+        {QStringLiteral("<!#time>"), CleanMarkup(row.time)},
+        {QStringLiteral("<!#stype>"), CleanMarkup(row.stype)},
+        {QStringLiteral("<!#taste>"), CleanMarkup(row.taste)},
+        {QStringLiteral("<!#season>"), CleanMarkup(row.season)},
+        {QStringLiteral("<!#ctype>"), CleanMarkup(row.ctype)},
+        // Only the line feed opens a paragraph; a CR before it stays and
+        // becomes a line break of the page text.
+        {QStringLiteral("<!#source>"),
+         ParagraphStart + ReplaceAll(source, QStringLiteral("\n"), ParagraphStart) + QStringLiteral("<br>")},
+        {QStringLiteral("<!#cooking>"),
+         ParagraphStart + ReplaceAll(cooking, QStringLiteral("\n"), ParagraphStart)},
+        // Dropping the attribute that hides the detail block shows it from
+        // the start; an empty key leaves the page alone.
+        {withDetails ? QStringLiteral("style=\"display:none\"") : QString(), QString()},
+        {QStringLiteral("<!#img>"), PictureTag(appDir, row.name)},
+    };
+    return pairs;
+}
+
+QString BuildRecipePage(const CookbookRow &row, bool withDetails,
+                        const QString &cssPath, const QString &appDir)
+{
+    return FillPageTemplate(RecipePagePairs(row, withDetails, cssPath, appDir));
+}
+
+QString RecipeToText(const CookbookRow &row, bool withDetails)
+{
+    QStringList entries;
+    entries << row.name << QString();
+    if (withDetails) {
+        // ASCII colons here, unlike the page, and a different order.
+        entries << QStringLiteral("菜系:\u3000\u3000\u3000") + row.style
+                << QStringLiteral("时间:\u3000\u3000\u3000") + row.time
+                << QStringLiteral("食材类型:\u3000") + row.stype
+                << QStringLiteral("味道:\u3000\u3000\u3000") + row.taste
+                << QStringLiteral("适宜季节:\u3000") + row.season
+                << QStringLiteral("烹调类型:\u3000") + row.ctype
+                << QString();
+    }
+    entries << QStringLiteral("原料:\u3000\u3000") << plainText(row.source) << QString()
+            << QStringLiteral("做法:\u3000\u3000") << plainText(row.cooking);
+    QString text;
+    for (const QString &entry : std::as_const(entries))
+        text += entry + QStringLiteral("\r\n");
+    return text;
+}
+
+bool SaveRecipeAsText(const QString &fileName, const CookbookRow &row, bool withDetails,
+                      QString *error)
+{
+    const QByteArray bytes = Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails)));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void CopyRecipeText(const CookbookRow &row, bool withDetails)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(RecipeToText(row, withDetails));
+}
+
+QString ResolveStylePath(const QString &appDir, const QString &cssfileSetting)
+{
+    QString wanted = cssfileSetting;
+    wanted.replace(u'\\', u'/');
+    const bool absolute = QDir::isAbsolutePath(wanted);
+    const QString converted = absolute ? wanted : inFolder(appDir, wanted);
+    if (QFileInfo::exists(converted))
+        return converted;
+
+    // Walk the parts below the known folder, taking the part as written
+    // when it exists and otherwise the entry that differs only in case.
+    QString found = absolute ? QStringLiteral("/") : appDir;
+    const QStringList parts = wanted.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString direct = inFolder(found, part);
+        if (part == u"." || part == u".." || QFileInfo::exists(direct)) {
+            found = direct;
+            continue;
+        }
+        QStringList entries = QDir(found.isEmpty() ? QStringLiteral(".") : found)
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                 | QDir::NoDotAndDotDot,
+                                             QDir::Name);
+        QString match;
+        for (const QString &entry : std::as_const(entries)) {
+            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return converted;
+        found = inFolder(found, match);
+    }
+    return found;
+}

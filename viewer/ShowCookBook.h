@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CookbookRow.h"
+#include "HtmlFunc_short.h"
+
+#include <QString>
+
+// The two forms in which a recipe reaches the user: its page (filled from
+// the page template) and its plain text (saved to a file or copied). Both
+// read the current recipe row; the ingredient and method texts are
+// unscrambled and decoded from GBK here.
+//
+// `appDir` is the program folder (picture.ini and picture/ lie there); a
+// trailing '/' is optional.
+
+// The placeholder pairs of a recipe page, in the order they are applied.
+// Field texts are cleaned by PageSanitizer; the style sheet path and the
+// picture come from the program's own settings and are used as they are.
+PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
+                                 const QString &cssPath, const QString &appDir);
+
+// The recipe page as text. The page view gets its GBK encoding.
+QString BuildRecipePage(const CookbookRow &row, bool withDetails,
+                        const QString &cssPath, const QString &appDir);
+
+// The picture element of a recipe, or empty when it has no picture.
+QString PictureTag(const QString &appDir, const QString &name);
+
+// The picture file of a recipe from the picture map, when that file exists.
+// A value "\file" names a file in the picture folder; any other value is a
+// path used as it is.
+QString FindRecipePicture(const QString &appDir, const QString &name);
+
+// The recipe as plain text: name, empty line, [six category lines, empty
+// line,] ingredients label, ingredients, empty line, method label, method;
+// CR LF after each entry.
+QString RecipeToText(const CookbookRow &row, bool withDetails);
+
+// Writes RecipeToText to `fileName`, creating or replacing it: GBK, CR LF
+// after every line, no byte-order mark. False with the system's reason when
+// the file cannot be created; nothing is written then.
+bool SaveRecipeAsText(const QString &fileName, const CookbookRow &row, bool withDetails,
+                      QString *error = nullptr);
+
+// Puts RecipeToText on the clipboard as plain text (needs a GUI
+// application; does nothing without one).
+void CopyRecipeText(const CookbookRow &row, bool withDetails);
+
+// The style sheet setting is written as on the system the settings came
+// from: "Style\softgreen.css", relative to the program folder, or a full
+// path with backslashes. Turns it into an existing file on a file system
+// that tells case apart: '\' becomes '/', and when the path does not exist
+// as written each part is matched without regard to case against what is
+// on disk. Returns the path found, or the converted one when none matches.
+QString ResolveStylePath(const QString &appDir, const QString &cssfileSetting);

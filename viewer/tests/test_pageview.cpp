@@ -1,0 +1,352 @@
+// The page view with a real browser: recipe pages as the viewer shows them.
+
+#include "ShowCookBook.h"
+#include "ShowFrame.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QByteArray scrambled(const QString &text)
+{
+    return StringCryp::ScrambleText(Gbk::encode(text));
+}
+
+CookbookRow sampleRow()
+{
+    CookbookRow row;
+    row.name = u8("宫保鸡丁");
+    row.style = u8("川菜");
+    row.time = u8("20分钟");
+    row.stype = u8("禽肉");
+    row.taste = u8("麻辣");
+    row.season = u8("四季");
+    row.ctype = u8("炒");
+    row.source = scrambled(u8("鸡胸肉 300克\r\n花生米 50克"));
+    row.cooking = scrambled(u8("鸡肉<b>切丁</b>。\r\n爆炒出锅。"));
+    return row;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Polls until `done` holds; input events reach the page asynchronously.
+template <typename Pred>
+bool eventually(Pred done)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (done())
+            return true;
+        QTest::qWait(25);
+    }
+    return done();
+}
+
+class PageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appDir = dir.path() + u8("/");
+        ASSERT_TRUE(QDir(appDir).mkpath(u8("style")));
+        ASSERT_TRUE(QDir(appDir).mkpath(u8("picture")));
+        cssPath = appDir + u8("style/softgreen.css");
+        writeFile(cssPath, "H1 { color: rgb(1, 2, 3); }\r\nb { font-style: italic; }\r\n");
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(appDir + u8("picture/gongbao.png")));
+        writeFile(appDir + u8("picture.ini"), Gbk::encode(u8("[File]\r\n宫保鸡丁=\\gongbao.png\r\n")));
+
+        frame = std::make_unique<TWebFrame>();
+        frame->resize(800, 600);
+    }
+
+    bool loadRecipe(const CookbookRow &row, bool withDetails)
+    {
+        return LoadPageText(frame.get(), Gbk::encode(BuildRecipePage(row, withDetails, cssPath, appDir)));
+    }
+
+    QVariant js(const QString &script) { return RunScript(frame.get(), script); }
+
+    QString detailDisplay()
+    {
+        return js(u8("getComputedStyle(document.getElementById('detail')).display")).toString();
+    }
+
+    void showFrame()
+    {
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    QTemporaryDir dir;
+    QString appDir;
+    QString cssPath;
+    std::unique_ptr<TWebFrame> frame;
+};
+
+} // namespace
+
+TEST_F(PageViewTest, RecipePageShowsWithItsStyleSheetPictureAndChineseText)
+{
+    ShowRecipePage(frame.get(), sampleRow(), false, cssPath, appDir);
+
+    EXPECT_EQ(js(u8("document.characterSet")).toString(), u8("GBK"));
+    EXPECT_EQ(js(u8("document.querySelector('h1').textContent")).toString(), u8("宫保鸡丁"));
+    EXPECT_EQ(js(u8("getComputedStyle(document.querySelector('h1')).color")).toString(),
+              u8("rgb(1, 2, 3)"));
+    // Markup inside a recipe text takes effect and is styled by the sheet.
+    EXPECT_EQ(js(u8("getComputedStyle(document.querySelector('p b')).fontStyle")).toString(),
+              u8("italic"));
+    EXPECT_TRUE(js(u8("document.body.textContent")).toString().contains(u8("花生米 50克")));
+    EXPECT_EQ(js(u8("document.querySelector('#detail img').naturalWidth")).toInt(), 8);
+    EXPECT_EQ(frame->blockedRequestCount(), 0);
+    EXPECT_TRUE(frame->spoolFilePath().isEmpty());
+}
+
+TEST_F(PageViewTest, HeadingTogglesTheDetailBlock)
+{
+    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    EXPECT_EQ(detailDisplay(), u8("none"));
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("none"));
+
+    // The same with a real mouse click on the heading.
+    showFrame();
+    const QVariantList box = js(u8("(() => { const r = document.querySelector('h1')"
+                                   ".getBoundingClientRect(); return [r.x + r.width / 4,"
+                                   " r.y + r.height / 2]; })()")).toList();
+    ASSERT_EQ(box.size(), 2);
+    QWidget *surface = frame->WebBrowser->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+    EXPECT_TRUE(eventually([&] { return detailDisplay() == u8("block"); }));
+
+    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+}
+
+// Hostile recipe texts as a downloaded package might carry them. What
+// counts is the document the browser builds from the finished page.
+TEST_F(PageViewTest, HostileRecipeTextsRunNothing)
+{
+    CookbookRow row = sampleRow();
+    row.name = u8("<img src=x onerror=\"window.pwned='name'\">宫保<div id=detail>鸡丁</div>");
+    row.taste = u8("<img src=\"x");                       // left open into the template
+    row.style = u8(" onerror=window.pwned='open' x=");
+    row.cooking = scrambled(u8(
+        "<script>window.pwned='script'</script>"
+        "<svg onload=\"window.pwned='svg'\"><style><img src=x onerror=\"window.pwned='svgstyle'\"></style></svg>"
+        "<math><mtext><table><mglyph><style><img src=x onerror=\"window.pwned='math'\"></style></table></math>"
+        "<noscript><p title=\"</noscript><img src=x onerror=window.pwned='noscript'>\">"
+        "<select><style></select><img src=x onerror=\"window.pwned='select'\"></style>"
+        "<iframe srcdoc=\"<script>parent.pwned='iframe'</script>\"></iframe>"
+        "<a href=\"jav&#x09;ascript:window.pwned='href'\">a</a>"
+        "<object data=\"javascript:window.pwned='object'\"></object>"
+        "<form><button formaction=\"javascript:window.pwned='form'\">b</button></form>"
+        "<meta http-equiv=refresh content=\"0;url=javascript:window.pwned='meta'\">"
+        "<input autofocus onfocus=\"window.pwned='focus'\">"
+        "<details open ontoggle=\"window.pwned='toggle'\">d</details>"
+        "<b>留下</b>"));
+    ASSERT_TRUE(loadRecipe(row, false));
+
+    EXPECT_EQ(js(u8("String(window.pwned)")).toString(), u8("undefined"));
+    const QString offences = js(u8(R"((() => {
+        const found = [];
+        for (const el of document.body.querySelectorAll('*')) {
+            const tag = el.localName;
+            if (['script', 'iframe', 'object', 'embed', 'frame', 'meta', 'link', 'base',
+                 'form', 'svg', 'math'].includes(tag))
+                found.push(tag);
+            for (const a of el.attributes) {
+                const value = a.value.replace(/\s/g, '').toLowerCase();
+                if ((a.name.startsWith('on') && tag !== 'h1') || value.includes('javascript:'))
+                    found.push(tag + '@' + a.name);
+            }
+        }
+        return found.join(' ');
+    })())")).toString();
+    EXPECT_EQ(offences, QString());
+    // Harmless markup around the hostile parts still takes effect.
+    EXPECT_TRUE(js(u8("[...document.querySelectorAll('b')].some(b => b.textContent === '\\u7559\\u4E0B')")).toBool());
+
+    // The heading still finds its one detail block.
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+}
+
+TEST_F(PageViewTest, NothingIsFetchedFromTheNetwork)
+{
+    const QByteArray page =
+        "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">\r\n"
+        "<link rel=stylesheet href=\"https://example.invalid/s.css\"></head><body>\r\n"
+        "<img id=remote src=\"http://example.invalid/x.png\">\r\n"
+        "<img id=local src=\"" + (appDir + u8("picture/gongbao.png")).toUtf8() + "\">\r\n";
+    ASSERT_TRUE(LoadPageText(frame.get(), page));
+    EXPECT_EQ(js(u8("document.getElementById('remote').naturalWidth")).toInt(), 0);
+    EXPECT_EQ(js(u8("document.getElementById('local').naturalWidth")).toInt(), 8);
+
+    // The browser already keeps a local page from remote addresses; with
+    // that relaxed, the view's own guard still refuses them.
+    frame->WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    ASSERT_TRUE(LoadPageText(frame.get(), page));
+    const QStringList blocked = frame->blockedRequests();
+    EXPECT_TRUE(blocked.contains(u8("http://example.invalid/x.png"))) << blocked.join(u8(" ")).toStdString();
+    EXPECT_TRUE(blocked.contains(u8("https://example.invalid/s.css")));
+    EXPECT_EQ(frame->blockedRequestCount(), blocked.size());
+    EXPECT_EQ(js(u8("document.getElementById('remote').naturalWidth")).toInt(), 0);
+    EXPECT_EQ(js(u8("document.getElementById('local').naturalWidth")).toInt(), 8);
+
+    // Navigating away to the web is refused; the page stays.
+    QSignalSpy finished(frame.get(), &TWebFrame::pageLoaded);
+    js(u8("location.href = 'http://example.invalid/'"));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_TRUE(js(u8("!!document.getElementById('local')")).toBool());
+}
+
+TEST_F(PageViewTest, SavedSourceIsTheCurrentDocumentInGbk)
+{
+    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    // A change made by script is saved too; a character GBK cannot hold
+    // becomes a reference instead of '?'.
+    js(u8("document.querySelector('h1').click();"
+          "document.body.appendChild(document.createTextNode('\\u{1F600}'))"));
+
+    const QString path = appDir + u8("页面.htm");
+    QString error;
+    ASSERT_TRUE(SavePageSource(frame.get(), path, &error)) << error.toStdString();
+    const QByteArray saved = readFile(path);
+    EXPECT_TRUE(saved.contains(Gbk::encode(u8("宫保鸡丁</h1>"))));
+    EXPECT_TRUE(saved.contains("charset=gb2312"));
+    EXPECT_TRUE(saved.contains("&#128512;"));
+    EXPECT_TRUE(saved.contains("<div id=\"detail\" style=\"\">"));
+    EXPECT_TRUE(saved.contains(Gbk::encode(u8("<b>切丁</b>"))));
+
+    // Opened again as a file, it reads the same.
+    ASSERT_TRUE(OpenPageFile(frame.get(), path));
+    EXPECT_EQ(js(u8("document.querySelector('h1').textContent")).toString(), u8("宫保鸡丁"));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+
+    error.clear();
+    EXPECT_FALSE(SavePageSource(frame.get(), appDir + u8("no/such/dir/p.htm"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
+{
+    CookbookRow row = sampleRow();
+    row.cooking = scrambled(QString(1500000, QChar(0x83DC)) + u8("完END"));
+    ASSERT_TRUE(loadRecipe(row, false));
+    EXPECT_FALSE(frame->spoolFilePath().isEmpty());
+    EXPECT_EQ(js(u8("document.characterSet")).toString(), u8("GBK"));
+    EXPECT_TRUE(js(u8("document.body.textContent.includes('\\u83DC\\u83DC\\u5B8CEND')")).toBool());
+    EXPECT_EQ(js(u8("getComputedStyle(document.querySelector('h1')).color")).toString(),
+              u8("rgb(1, 2, 3)"));
+
+    const QString spool = frame->spoolFilePath();
+    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    EXPECT_TRUE(frame->spoolFilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(spool));
+    EXPECT_EQ(js(u8("document.querySelector('h1').textContent")).toString(), u8("宫保鸡丁"));
+}
+
+TEST_F(PageViewTest, RightButtonAsksTheOwnerForItsMenu)
+{
+    showFrame();
+    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    QSignalSpy wanted(frame.get(), &TWebFrame::contextMenuWanted);
+    QWidget *surface = frame->WebBrowser->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const QPoint at(120, 90);
+    QTest::mouseClick(surface, Qt::RightButton, {}, at);
+    ASSERT_TRUE(wanted.count() > 0 || wanted.wait(10000));
+    EXPECT_EQ(wanted.first().first().toPoint(), frame->WebBrowser->mapToGlobal(at));
+    // The browser's own menu never opens.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(PageViewTest, PrintsToTheGivenPrinter)
+{
+    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = appDir + u8("page.pdf");
+    printer.setOutputFileName(pdf);
+    QString error;
+    ASSERT_TRUE(PrintPageTo(frame.get(), &printer, &error)) << error.toStdString();
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+}
+
+TEST_F(PageViewTest, PreviewDrawsThePage)
+{
+    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    int pagesShown = -1;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+        if (preview && preview->pageCount() > 0)
+            pagesShown = preview->pageCount();
+        if (pagesShown > 0 || ++ticks > 400)
+            dialog->reject();
+    });
+    poll.start(25);
+    PreviewPage(frame.get());
+    EXPECT_GT(pagesShown, 0);
+}
+
+TEST(RecipeClipboard, CopiesThePlainText)
+{
+    const CookbookRow row = sampleRow();
+    CopyRecipeText(row, true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), RecipeToText(row, true));
+}
