@@ -1,7 +1,11 @@
 #pragma once
 
 #include "CookbookRow.h"
+#include "recipetable.h"
+#include "tpackageinfo.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -26,6 +30,46 @@ struct StyleRow
     QString cssfile;
     QString backcolor;
 };
+
+// ---- themes (DataAccessThemes.cpp) ---------------------------------------
+
+// A row of the themes table.
+struct ThemeRow
+{
+    RowLocator locator = NoLocator;
+    QString name;
+    QString themelist;
+};
+
+// The theme selected in the main window, as the window shows it: the row
+// it came from, the title on its node and the recipe names listed under it.
+struct ShownTheme
+{
+    RowLocator locator = NoLocator;
+    QString title;
+    QStringList names;
+};
+
+// A theme's recipe list is stored as the names in order, each followed by
+// "|". Text after the last "|" is no entry.
+namespace ThemeList {
+QStringList split(const QString &list);
+QString join(const QStringList &names);
+} // namespace ThemeList
+
+// ---- imported packages (DataAccessPackages.cpp) --------------------------
+
+// A row of the packageinfo table: one imported package file.
+struct PackageInfoRow
+{
+    RowLocator locator = NoLocator;
+    QString title;
+    QString intro;
+    QString filename;
+    QDateTime inputtime;
+    QString arthor;
+};
+// ---- end of themes and imported packages ---------------------------------
 
 // The viewer's recipe store: the database file data/cookbook.mdb (SQLite)
 // with its tables, and the current recipe row. All SQL of the viewer lives
@@ -100,6 +144,110 @@ public:
     bool beginChanges();
     bool commitChanges(QString *error = nullptr);
     void rollbackChanges();
+
+    // ---- themes (DataAccessThemes.cpp) -----------------------------------
+    // The store writes back the theme on show but does not know the
+    // window: the window answers with what it shows, or nothing when no
+    // theme is selected.
+    std::function<std::optional<ShownTheme>()> shownTheme;
+
+    QList<ThemeRow> themes() const; // in table order
+    std::optional<ThemeRow> theme(RowLocator locator) const;
+    std::optional<RowLocator> appendTheme(const QString &name, const QString &themelist = {},
+                                          QString *error = nullptr);
+    bool deleteTheme(RowLocator locator, QString *error = nullptr);
+
+    // Writes a theme's title and list into its row.
+    bool SaveTheme(const ShownTheme &theme, QString *error = nullptr);
+    // Writes back the theme on show; nothing when none is selected.
+    bool SaveCurThemeExecute(QString *error = nullptr);
+    // Adds a recipe name to the first theme titled `themeTitle` unless it
+    // lists it already; true when it was added. Engine errors answer false
+    // with `error` set.
+    bool AddToTheme(const QString &recipeName, const QString &themeTitle, QString *error = nullptr);
+    // Stores the theme of the last import (CurPackageInfo.Title,
+    // ImportedNames) and announces it with themeAppended.
+    bool AddPackageToThemeExecute(QString *error = nullptr);
+
+    // The first recipe row (in table order) of each given name that has
+    // one; names without a row are absent.
+    QHash<QString, RowLocator> firstRecipesNamed(const QStringList &names) const;
+
+    // ---- imported packages (DataAccessPackages.cpp) ----------------------
+    // The package file chosen in the package manager, as read from disk.
+    RecipeTable PackageDataSet;
+    QString CurPackagePath;
+    TPackageInfo CurPackageInfo;
+    // Names of the recipes of the last import, each followed by "|".
+    QString ImportedNames;
+
+    // Column title of a package or recipe field ("name" -> "菜名").
+    static QString packageFieldLabel(const QString &field);
+
+    // Imports PackageDataSet as the package at CurPackagePath: its recipes
+    // (texts scrambled), its packageinfo row and its theme, all or nothing.
+    // Does nothing when no package is loaded or there is no recipe table.
+    // On failure nothing of the import stays and `error` says which recipe
+    // and which value was refused.
+    bool AppendCurPackageExecute(QString *error = nullptr);
+    // Records CurPackagePath / CurPackageInfo in packageinfo.
+    bool AddPackageInfoExecute(QString *error = nullptr);
+    // Whether a package file of the same file name (folder ignored) was
+    // imported; its packageinfo row in `row`.
+    bool SearchPackageInfo(const QString &path, RowLocator *row = nullptr) const;
+    QList<PackageInfoRow> packageInfos() const; // in table order
+    std::optional<PackageInfoRow> packageInfo(RowLocator locator) const;
+    // Removes an imported package: its packageinfo row and every recipe
+    // imported from its file. Its theme stays.
+    bool DeletePackageExecute(RowLocator packageRow, QString *error = nullptr);
+    // Deletes every recipe whose package is exactly `fileName`.
+    bool DeletePackageByName(const QString &fileName, QString *error = nullptr);
+
+signals:
+    // A theme row was added by an import; the main window lists it.
+    void themeAppended(const QString &title, RowLocator locator);
+
+private:
+    std::optional<RowLocator> appendPackageTheme(const QString &title, const QString &names,
+                                                 QString *error);
+
+public:
+    // ---- end of themes and imported packages -----------------------------
+
+    // --- search and ingredient list (DataAccessSearch.cpp) ---------------
+    // A key occurs in a text when its characters appear there in a row:
+    // whole characters only, case counts, nothing is trimmed, and the empty
+    // key occurs nowhere. None of these moves the current recipe row.
+
+    // A recipe found by a search: the text and locator of its result node.
+    struct SearchHit
+    {
+        RowLocator locator = NoLocator;
+        QString name;
+    };
+
+    // Appends every recipe whose name contains `key`, in table order;
+    // true when at least one was found.
+    bool SearchCookBookName(const QString &key, QList<SearchHit> &found) const;
+    // Appends every recipe whose ingredient text contains `key`, in table
+    // order (the name is not searched). Always true.
+    bool SearchCookBookSource(const QString &key, QList<SearchHit> &found) const;
+
+    // Appends to `list` the names of the ingredient list (in the order of
+    // its index `namelength`) that occur in the current recipe's ingredient
+    // text and that `list` does not hold yet (compared without case). Each
+    // name listed uses up its places in the text, so a shorter name that
+    // is part of it is not found there again. Always true.
+    bool GetCurSourceList(QStringList &list) const;
+    // The same for the recipe at `locator`; false when its row is gone.
+    bool GetSourceListOf(RowLocator locator, QStringList &list) const;
+
+    // Locator of the row at `rowNumber` (from 0) in table order.
+    std::optional<RowLocator> locatorAt(int rowNumber) const;
+
+private:
+    QStringList sourceNamesInIndexOrder() const;
+    // --- end of search and ingredient list --------------------------------
 
 private:
     QSqlDatabase db() const;

@@ -47,6 +47,10 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildSideBar();
     buildMenus();
     buildToolBar();
+    buildSearchPanel();
+    buildTodayTable();
+    buildHistory();
+    buildThemesPanel();
     FirstDo();
 }
 
@@ -108,7 +112,9 @@ void TMainForm::buildMenus()
     bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
 
     QMenu *file = bar->addMenu(QStringLiteral("文件"));
-    file->addAction(laterAction(QStringLiteral("ShowPackage"), QStringLiteral("菜谱包管理")));
+    ShowPackage = makeAction(QStringLiteral("ShowPackage"), QStringLiteral("菜谱包管理"));
+    connect(ShowPackage, &QAction::triggered, this, &TMainForm::ShowPackageExecute);
+    file->addAction(ShowPackage);
     file->addAction(laterAction(QStringLiteral("RunBinderDesk"), QStringLiteral("编辑菜谱包")));
     file->addAction(laterAction(QStringLiteral("DownLoadPackages"), QStringLiteral("下载菜谱包")));
     file->addSeparator();
@@ -206,7 +212,8 @@ void TMainForm::buildToolBar()
         a->setEnabled(false);
         return a;
     };
-    addLater(QStringLiteral("菜谱包管理"), {}, QStyle::SP_DriveFDIcon);
+    ShowPackage->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
+    m_toolBar->addAction(ShowPackage);
     addLater(QStringLiteral("索引"), QStringLiteral("显示或隐藏菜谱索引"), QStyle::SP_FileDialogListView);
     addLater(QStringLiteral("控制栏"), QStringLiteral("显示或隐藏左侧的控制栏"), QStyle::SP_FileDialogDetailedView);
     addLater(QStringLiteral("设置"), QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"), QStyle::SP_FileDialogInfoView);
@@ -225,7 +232,9 @@ void TMainForm::buildToolBar()
     m_toolBar->addWidget(arrange);
 
     addLater(QStringLiteral("打印"), QStringLiteral("打印当前菜谱"), QStyle::SP_DialogSaveButton);
-    addLater(QStringLiteral("购物清单"), QStringLiteral("用今日餐桌所需要的食材生成购物清单"), QStyle::SP_FileIcon);
+    QAction *basket = findChild<QAction *>(QStringLiteral("GeneBasket"));
+    basket->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    m_toolBar->addAction(basket);
     addLater(QStringLiteral("帮助"), QStringLiteral("看看使用帮助"), QStyle::SP_DialogHelpButton);
     addLater(QStringLiteral("访问Vuvu"), QStringLiteral("访问Vuvu网站"), QStyle::SP_DirHomeIcon);
 }
@@ -431,7 +440,7 @@ void TMainForm::FirstDo()
     SecondGroupField = QStringLiteral("taste");
     ShowDetails = true;
     Readini();
-    OpenPageFile(WebFrame, QDir(AppDir).filePath(QStringLiteral("front/front.htm")));
+    StartNavi();
     MainReady = true;
 }
 
@@ -470,6 +479,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::setStore(TMainDataModule *store)
 {
     m_store = store;
+    connectThemeStore();
 }
 
 void TMainForm::setGrouping(const QString &first, const QString &second)
@@ -498,13 +508,17 @@ void TMainForm::ShowCookBook()
 
 void TMainForm::BrwTreeViewChange(QTreeWidget *tree, QTreeWidgetItem *node)
 {
-    Q_UNUSED(tree);
     const RowLocator locator = IndexTree::locatorOf(node);
     if (!m_store || locator == NoLocator)
         return;
-    if (!m_store->moveTo(locator))
-        return; // the row is gone; the page stays as it is
+    if (!m_store->moveTo(locator)) {
+        // The row is gone with its package: the page stays as it is and
+        // the node, which leads nowhere now, goes.
+        dropGoneNode(tree, node);
+        return;
+    }
     ShowCookBook();
+    AddToHistory();
     emit recipeShown(locator);
 }
 

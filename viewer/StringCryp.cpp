@@ -1,6 +1,8 @@
 #include "StringCryp.h"
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace StringCryp {
 namespace {
@@ -29,6 +31,14 @@ constexpr std::array<int, ScrambleWidth> Q = makeInverse(P);
 
 static_assert(Q[P[5]] == 5 && P[0] != 0, "scramble tables must be inverse");
 
+// One block, with every position a constant: readers unscramble whole
+// libraries, and a loop over the table costs several times as much.
+template <std::size_t... I>
+inline void unscrambleBlock(const char *in, char *out, std::index_sequence<I...>)
+{
+    ((out[I] = in[Q[I]]), ...);
+}
+
 } // namespace
 
 QByteArray ScrambleText(const QByteArray &text)
@@ -48,23 +58,33 @@ QByteArray ScrambleText(const QByteArray &text)
 
 QByteArray UnscrambleText(const QByteArray &scrambled)
 {
+    QByteArray buffer;
+    const QByteArrayView text = UnscrambleInto(scrambled, buffer);
+    return text.size() == buffer.size() ? buffer : text.toByteArray();
+}
+
+QByteArrayView UnscrambleInto(QByteArrayView scrambled, QByteArray &buffer)
+{
     const qsizetype blocks = scrambled.size() / ScrambleWidth;
-    QByteArray out(blocks * ScrambleWidth, Qt::Uninitialized);
+    buffer.resize(blocks * ScrambleWidth);
+    char *const out = buffer.data();
     for (qsizetype b = 0; b < blocks; ++b) {
-        const char *in = scrambled.constData() + b * ScrambleWidth;
-        char *dst = out.data() + b * ScrambleWidth;
-        for (int i = 0; i < ScrambleWidth; ++i)
-            dst[i] = in[Q[i]];
+        unscrambleBlock(scrambled.data() + b * ScrambleWidth, out + b * ScrambleWidth,
+                        std::make_index_sequence<ScrambleWidth>());
     }
     // Blanks and control characters are trimmed at both ends; GBK trail
     // bytes are never below 0x40, so this cannot split a character.
     qsizetype begin = 0;
-    qsizetype end = out.size();
+    qsizetype end = buffer.size();
+    // The padding is spaces: it goes eight bytes at a time.
+    static const char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end >= 8 && std::memcmp(out + end - 8, spaces, 8) == 0)
+        end -= 8;
     while (begin < end && static_cast<unsigned char>(out[begin]) <= 32)
         ++begin;
     while (end > begin && static_cast<unsigned char>(out[end - 1]) <= 32)
         --end;
-    return out.mid(begin, end - begin);
+    return QByteArrayView(out + begin, end - begin);
 }
 
 } // namespace StringCryp

@@ -13,4 +13,9 @@ constexpr int ScrambleWidth = 64;
 QByteArray ScrambleText(const QByteArray &text);
 QByteArray UnscrambleText(const QByteArray &scrambled);
 
+// UnscrambleText into `buffer`, which a reader of many texts keeps from one
+// call to the next so that nothing is allocated per text. The answer is
+// the text, a view into `buffer`, valid until its next use.
+QByteArrayView UnscrambleInto(QByteArrayView scrambled, QByteArray &buffer);
+
 } // namespace StringCryp

@@ -1,6 +1,7 @@
 #include "AboutVuvu.h"
 #include "DataAccess.h"
 #include "MainWin.h"
+#include "PackageManegeForm.h"
 #include "ProgramDir.h"
 
 #include <QApplication>
@@ -30,10 +31,17 @@ int main(int argc, char **argv)
     };
     form.setStore(&store);
     QString error;
-    if (!store.DataModuleCreate([&form] { form.LoadIndexTree(); }, &error)) {
+    const auto fillWindow = [&form] {
+        form.LoadIndexTree();
+        form.LoadThemeList();
+        form.GeneThemeMenu();
+    };
+    if (!store.DataModuleCreate(fillWindow, &error)) {
         splash->hide();
         QMessageBox::critical(&form, QString(), error);
     }
+    TPackageManegeWin packageManager(&form, &store);
+    form.PackageManegeWin = &packageManager;
 
     form.show();
     splash->finish(&form);

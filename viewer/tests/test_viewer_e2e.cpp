@@ -137,7 +137,7 @@ TEST(ViewerEndToEnd, CommandsNotBuiltYetAreDisabled)
 {
     TempLibrary lib;
     TMainForm form(lib.appDir());
-    for (const char *name : {"ShowPackage", "SaveAsHtml", "PrintCookBook", "RandomNavi", "SpeechPlay"}) {
+    for (const char *name : {"SaveAsHtml", "PrintCookBook", "SpeechPlay"}) {
         QAction *a = form.findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_TRUE(a) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -1,0 +1,158 @@
+// Recipe search on a library of 100,000 recipes, next to the cost of
+// merely reading the columns a search has to look at: a search may not
+// cost much more than that read.
+#include "DataAccess.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int RecipeCount = 100000;
+
+std::unique_ptr<TMainDataModule> g_store;
+QString g_databasePath;
+
+// Recipes of six to twelve ingredient lines drawn from a list of common
+// ones, so the texts are as long and as varied as real ones.
+void makeLibrary(const QString &appDir)
+{
+    const QStringList ingredients = QStringLiteral(
+        "五花肉 猪里脊 排骨 牛腩 羊肉 鸡胸肉 鸡翅 鸭腿 草鱼 鲈鱼 虾仁 鱿鱼 豆腐 鸡蛋 土豆 番茄 "
+        "茄子 青椒 白菜 菠菜 芹菜 香菇 木耳 胡萝卜 黄瓜 冬瓜 莲藕 花生米 葱 姜 蒜 干辣椒 花椒 "
+        "八角 桂皮 生抽 老抽 料酒 醋 白糖 冰糖 盐 淀粉 蚝油 豆瓣酱 香油 食用油")
+                                        .split(QLatin1Char(' '));
+    const QStringList amounts = {"适量", "少许", "1勺", "2勺", "300克", "500克", "2根", "3片", "1块", "半个"};
+    const QStringList dishes = {"红烧", "清蒸", "爆炒", "干煸", "糖醋", "麻辣", "酱香", "白灼", "凉拌", "炖"};
+
+    QString error;
+    TMainDataModule::CreateLibrary(appDir + "/data/cookbook.mdb", &error);
+    TMainDataModule store(appDir);
+    store.OpenMDBExecute();
+    std::mt19937 random(7);
+    store.beginChanges();
+    for (int i = 0; i < RecipeCount; ++i) {
+        const int lines = 6 + int(random() % 7);
+        QString source;
+        for (int l = 0; l < lines; ++l)
+            source += ingredients[random() % ingredients.size()] + QLatin1Char(' ')
+                + amounts[random() % amounts.size()] + QStringLiteral("\r\n");
+        CookbookRow row;
+        row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
+        row.source = StringCryp::ScrambleText(Gbk::encode(source));
+        row.cooking = StringCryp::ScrambleText(Gbk::encode(QString(200, QChar(0x7092))));
+        row.style = QStringLiteral("川菜");
+        row.taste = QStringLiteral("麻辣");
+        row.ctype = QStringLiteral("炒");
+        store.appendRecipe(row);
+    }
+    store.commitChanges();
+}
+
+// The floors: every row's name and ingredient bytes read, nothing done
+// with them; once through Qt's query, once through the engine itself.
+void BM_ReadNameAndSource(benchmark::State &state)
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("floor"));
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT name, source FROM Cookbook"));
+        qsizetype bytes = 0;
+        while (q.next())
+            bytes += q.value(0).toString().size() + q.value(1).toByteArray().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_ReadNameAndSource_Engine(benchmark::State &state)
+{
+    sqlite3 *engine = nullptr;
+    sqlite3_open_v2(g_databasePath.toUtf8().constData(), &engine, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(engine, "SELECT name, source FROM Cookbook", -1, &stmt, nullptr);
+        qsizetype bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char *name = sqlite3_column_text(stmt, 0);
+            const void *source = sqlite3_column_blob(stmt, 1);
+            benchmark::DoNotOptimize(name);
+            benchmark::DoNotOptimize(source);
+            bytes += sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1);
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(engine);
+}
+
+void searchName(benchmark::State &state, const QString &key)
+{
+    qsizetype found = 0;
+    for (auto _ : state) {
+        QList<TMainDataModule::SearchHit> hits;
+        g_store->SearchCookBookName(key, hits);
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = double(found);
+}
+
+void searchSource(benchmark::State &state, const QString &key)
+{
+    qsizetype found = 0;
+    for (auto _ : state) {
+        QList<TMainDataModule::SearchHit> hits;
+        g_store->SearchCookBookSource(key, hits);
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = double(found);
+}
+
+void BM_SearchCookBookName_Rare(benchmark::State &state) { searchName(state, QStringLiteral("干煸鸭腿")); }
+void BM_SearchCookBookName_Common(benchmark::State &state) { searchName(state, QStringLiteral("肉")); }
+void BM_SearchCookBookSource_Rare(benchmark::State &state) { searchSource(state, QStringLiteral("鲍鱼")); }
+void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(state, QStringLiteral("姜")); }
+
+BENCHMARK(BM_ReadNameAndSource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNameAndSource_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookName_Rare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookName_Common)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookSource_Rare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookSource_Common)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    makeLibrary(dir.path());
+    g_databasePath = dir.path() + "/data/cookbook.mdb";
+    g_store = std::make_unique<TMainDataModule>(dir.path());
+    g_store->OpenMDBExecute();
+    {
+        QSqlDatabase floor = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+        floor.setDatabaseName(g_databasePath);
+        floor.open();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_store.reset();
+    QSqlDatabase::database(QStringLiteral("floor"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    return 0;
+}

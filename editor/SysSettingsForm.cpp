@@ -1,0 +1,146 @@
+#include "SysSettingsForm.h"
+
+#include "packeditor.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TSysSettingWin::TSysSettingWin(TBinderDesk *desk)
+    : QDialog(desk, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    , m_desk(desk)
+{
+    setObjectName(QStringLiteral("SysSettingWin"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    setModal(true);
+
+    glTreeView1 = new QTreeWidget;
+    glTreeView1->setObjectName(QStringLiteral("glTreeView1"));
+    glTreeView1->setHeaderHidden(true);
+    glTreeView1->setRootIsDecorated(false);
+    glTreeView1->setFixedWidth(110);
+    glTreeView1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("剪贴区字体")}));
+
+    ClipFontPage = new QWidget;
+    ClipFontPage->setObjectName(QStringLiteral("ClipFontPage"));
+    Fontlist = new QComboBox;
+    Fontlist->setObjectName(QStringLiteral("Fontlist"));
+    Fontlist->addItems(QFontDatabase::families());
+    FontSizeList = new QComboBox;
+    FontSizeList->setObjectName(QStringLiteral("FontSizeList"));
+    FontSizeList->setEditable(true);
+    FontSizeList->setInsertPolicy(QComboBox::NoInsert);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20})
+        FontSizeList->addItem(QString::number(size));
+    FontPreviewMemo = new QPlainTextEdit(QStringLiteral("剪贴区字体预览"));
+    FontPreviewMemo->setObjectName(QStringLiteral("FontPreviewMemo"));
+    {
+        auto *box = new QVBoxLayout(ClipFontPage);
+        auto *caption = new QLabel(QStringLiteral("设置剪贴区字体"));
+        QFont bold = caption->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() + 2);
+        caption->setFont(bold);
+        box->addWidget(caption);
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("剪贴区字体名称"), Fontlist);
+        form->addRow(QStringLiteral("剪贴区字体大小"), FontSizeList);
+        box->addLayout(form);
+        box->addWidget(FontPreviewMemo, 1);
+    }
+
+    SettingPages = new QStackedWidget;
+    SettingPages->setObjectName(QStringLiteral("SettingPages"));
+    SettingPages->addWidget(ClipFontPage);
+
+    auto *buttons = new QDialogButtonBox;
+    buttons->setObjectName(QStringLiteral("RzDialogButtons1"));
+    OkButton = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    CancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    HelpButton = buttons->addButton(QStringLiteral("帮助"), QDialogButtonBox::HelpRole);
+    HelpButton->setEnabled(false);
+    connect(OkButton, &QPushButton::clicked, this, &TSysSettingWin::RzDialogButtons1ClickOk);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(glTreeView1);
+    top->addWidget(SettingPages, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    outer->addWidget(buttons);
+
+    connect(Fontlist, &QComboBox::currentIndexChanged, this, &TSysSettingWin::FontlistChange);
+    connect(FontSizeList, &QComboBox::editTextChanged, this, &TSysSettingWin::FontSizeListChange);
+    connect(glTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            glTreeView1Change(glTreeView1->indexOfTopLevelItem(item));
+    });
+    glTreeView1->setCurrentItem(glTreeView1->topLevelItem(0));
+    resize(480, 320);
+}
+
+void TSysSettingWin::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TSysSettingWin::FormShow()
+{
+    const IniFont clip = m_desk->clipFont();
+    // Selecting must not touch the preview: it takes the clip font below.
+    const QSignalBlocker blockNames(Fontlist);
+    const QSignalBlocker blockSizes(FontSizeList);
+    Fontlist->setCurrentIndex(Fontlist->findText(clip.font.family(), Qt::MatchFixedString));
+    const int size = clip.font.pointSize();
+    const int sizeIndex = size > 0 ? FontSizeList->findText(QString::number(size)) : -1;
+    FontSizeList->setCurrentIndex(sizeIndex);
+    if (sizeIndex < 0)
+        FontSizeList->setEditText(QString());
+    FontPreviewMemo->setFont(clip.font);
+    QPalette palette = FontPreviewMemo->palette();
+    palette.setColor(QPalette::Text, clip.color);
+    FontPreviewMemo->setPalette(palette);
+}
+
+void TSysSettingWin::FontlistChange()
+{
+    if (Fontlist->currentIndex() < 0)
+        return;
+    QFont font = FontPreviewMemo->font();
+    font.setFamily(Fontlist->currentText());
+    FontPreviewMemo->setFont(font);
+}
+
+void TSysSettingWin::FontSizeListChange()
+{
+    bool ok = false;
+    const int size = FontSizeList->currentText().trimmed().toInt(&ok);
+    if (!ok || size <= 0)
+        return;
+    QFont font = FontPreviewMemo->font();
+    font.setPointSize(size);
+    FontPreviewMemo->setFont(font);
+}
+
+void TSysSettingWin::glTreeView1Change(int index)
+{
+    if (index >= 0 && index < SettingPages->count())
+        SettingPages->setCurrentIndex(index);
+}
+
+void TSysSettingWin::RzDialogButtons1ClickOk()
+{
+    m_desk->setClipFont({FontPreviewMemo->font(), FontPreviewMemo->palette().color(QPalette::Text)});
+    accept();
+}

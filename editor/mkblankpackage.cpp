@@ -1,0 +1,33 @@
+// Writes the editor's blank package template, the eleven recipe columns
+// without rows in data-packet form: mkblankpackage <out>
+#include "datapacket.h"
+#include "recipetable.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: mkblankpackage <out>\n");
+        return 1;
+    }
+    RecipeTable blank(RecipeTable::recipeFields());
+    blank.open();
+    QByteArray bytes;
+    QString error;
+    if (!DataPacket::save(blank, &bytes, &error)) {
+        std::fprintf(stderr, "mkblankpackage: %s\n", qPrintable(error));
+        return 1;
+    }
+    QSaveFile out(args[1]);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit()) {
+        std::fprintf(stderr, "mkblankpackage: %s: %s\n", qPrintable(args[1]), qPrintable(out.errorString()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,775 @@
+#include "packdata.h"
+
+#include "TextImport.h"
+#include "datapacket.h"
+#include "gbktext.h"
+#include "packdatafile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Widths of the header fields a package stores (bytes of GBK).
+constexpr int TitleWidth = 40;
+constexpr int AuthorWidth = 40;
+constexpr int IntroWidth = 600;
+constexpr int DefaultWidth = 40;
+// A default category value ends up in a recipe's 8-byte field.
+constexpr int CategoryWidth = 8;
+
+const QString NewRecipeName = QStringLiteral("新菜谱");
+
+QString withSlash(const QString &path)
+{
+    QString p = QDir::fromNativeSeparators(path);
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+// Every line break as CR LF, the form the header stores and counts.
+QString toCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+// A payload written by another program may carry other columns or widths;
+// the editor always works on the eleven recipe columns.
+bool toRecipeColumns(const RecipeTable &loaded, RecipeTable *out)
+{
+    const QList<FieldDef> fields = RecipeTable::recipeFields();
+    if (loaded.fields() == fields) {
+        *out = loaded;
+        return true;
+    }
+    if (!loaded.hasField(u"name"))
+        return false;
+    QList<int> source;
+    for (const FieldDef &f : fields)
+        source.append(loaded.fieldIndex(f.name));
+    QList<QStringList> rows;
+    rows.reserve(loaded.rowCount());
+    for (int r = 0; r < loaded.rowCount(); ++r) {
+        QStringList row;
+        for (int s : source)
+            row.append(s >= 0 ? loaded.value(r, s) : QString());
+        rows.append(row);
+    }
+    out->assign(fields, rows);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TRecipeDataSet
+
+TRecipeDataSet::TRecipeDataSet(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_table(RecipeTable::recipeFields())
+{
+}
+
+void TRecipeDataSet::open(const RecipeTable &table)
+{
+    m_reshaping = true;
+    beginResetModel();
+    m_table = table;
+    m_table.open();
+    m_table.first();
+    m_buffer.clear();
+    m_state = Browse;
+    m_modified = m_touched = false;
+    endResetModel();
+    m_reshaping = false;
+    emit activeChanged(true);
+    emit recordChanged();
+}
+
+void TRecipeDataSet::close()
+{
+    m_reshaping = true;
+    beginResetModel();
+    m_table.close();
+    m_buffer.clear();
+    m_state = Inactive;
+    m_modified = m_touched = false;
+    endResetModel();
+    m_reshaping = false;
+    emit activeChanged(false);
+    emit recordChanged();
+}
+
+int TRecipeDataSet::recordCount() const
+{
+    return m_table.rowCount() + (m_state == Insert ? 1 : 0);
+}
+
+int TRecipeDataSet::currentIndex() const
+{
+    switch (m_state) {
+    case Inactive:
+        return -1;
+    case Insert:
+        return m_table.rowCount(); // the pending row is shown after the stored ones
+    default:
+        return m_table.currentRow();
+    }
+}
+
+QString TRecipeDataSet::fieldValue(QStringView name) const
+{
+    const int f = m_table.fieldIndex(name);
+    if (f < 0 || m_state == Inactive)
+        return {};
+    if (m_state == Edit || m_state == Insert)
+        return m_buffer.at(f);
+    return m_table.value(name);
+}
+
+bool TRecipeDataSet::setFieldValue(QStringView name, const QString &text)
+{
+    const int f = m_table.fieldIndex(name);
+    if (f < 0 || m_state == Inactive)
+        return false;
+    if (m_state == Browse)
+        edit();
+    // Setting a field marks the row changed even when the value stays the
+    // same: the document relies on that to keep a row of default values.
+    m_buffer[f] = RecipeTable::fitted(m_table.field(f), text);
+    m_modified = true;
+    if (!m_inNewRecord)
+        m_touched = true;
+    const QModelIndex cell = index(currentIndex(), f);
+    emit dataChanged(cell, cell);
+    emit recordChanged();
+    return true;
+}
+
+void TRecipeDataSet::append()
+{
+    if (m_state == Inactive)
+        return;
+    checkBrowseMode();
+    const int row = m_table.rowCount();
+    m_rowBeforeInsert = m_table.currentRow();
+    m_reshaping = true;
+    beginInsertRows({}, row, row);
+    m_buffer = QStringList(m_table.fieldCount(), QString());
+    m_state = Insert;
+    endInsertRows();
+    m_reshaping = false;
+    if (onNewRecord) {
+        m_inNewRecord = true;
+        onNewRecord();
+        m_inNewRecord = false;
+    }
+    m_modified = m_touched = false;
+    emit recordChanged();
+}
+
+void TRecipeDataSet::edit()
+{
+    if (m_state != Browse)
+        return;
+    if (m_table.isEmpty()) {
+        append();
+        return;
+    }
+    m_buffer = m_table.row(m_table.currentRow());
+    m_state = Edit;
+    m_modified = m_touched = false;
+}
+
+void TRecipeDataSet::post()
+{
+    if (m_state != Edit && m_state != Insert)
+        return;
+    if (m_state == Insert)
+        m_table.appendRow(m_buffer);
+    else
+        m_table.setRow(m_table.currentRow(), m_buffer);
+    m_buffer.clear();
+    m_state = Browse;
+    m_modified = m_touched = false;
+    emitRowChanged(m_table.currentRow());
+    if (afterPost)
+        afterPost();
+    emit recordChanged();
+}
+
+void TRecipeDataSet::cancel()
+{
+    if (m_state == Insert) {
+        const int row = m_table.rowCount();
+        m_reshaping = true;
+        beginRemoveRows({}, row, row);
+        m_buffer.clear();
+        m_state = Browse;
+        m_table.setCurrentRow(m_rowBeforeInsert);
+        endRemoveRows();
+        m_reshaping = false;
+    } else if (m_state == Edit) {
+        m_buffer.clear();
+        m_state = Browse;
+        emitRowChanged(m_table.currentRow());
+    } else {
+        return;
+    }
+    m_modified = m_touched = false;
+    emit recordChanged();
+}
+
+void TRecipeDataSet::checkBrowseMode()
+{
+    if (m_state != Edit && m_state != Insert)
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void TRecipeDataSet::moveTo(int index)
+{
+    if (m_reshaping || m_state == Inactive || index == currentIndex())
+        return;
+    checkBrowseMode();
+    if (index == m_table.currentRow())
+        return;
+    m_table.setCurrentRow(index);
+    emit recordChanged();
+}
+
+bool TRecipeDataSet::deleteCurrent()
+{
+    if (m_state == Inactive)
+        return false;
+    if (m_state == Insert) {
+        cancel();
+        return false;
+    }
+    if (m_table.isEmpty())
+        return false;
+    m_buffer.clear();
+    m_state = Browse;
+    m_modified = m_touched = false;
+    const int row = m_table.currentRow();
+    m_reshaping = true;
+    beginRemoveRows({}, row, row);
+    m_table.removeRow(row);
+    endRemoveRows();
+    m_reshaping = false;
+    emit recordChanged();
+    return true;
+}
+
+void TRecipeDataSet::emitRowChanged(int row)
+{
+    if (row < 0)
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int TRecipeDataSet::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : recordCount();
+}
+
+int TRecipeDataSet::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_table.fieldCount();
+}
+
+QVariant TRecipeDataSet::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int row = index.row();
+    if (row < 0 || row >= recordCount())
+        return {};
+    if ((m_state == Edit || m_state == Insert) && row == currentIndex())
+        return m_buffer.at(index.column());
+    return m_table.value(row, index.column());
+}
+
+bool TRecipeDataSet::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || m_state == Inactive || m_reshaping)
+        return false;
+    if (index.row() != currentIndex())
+        moveTo(index.row());
+    if (index.row() != currentIndex())
+        return false;
+    return setFieldValue(m_table.field(index.column()).name, value.toString());
+}
+
+QVariant TRecipeDataSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_table.fieldCount())
+        return fieldLabel(m_table.field(section).name);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TRecipeDataSet::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || m_state == Inactive)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QString TRecipeDataSet::fieldLabel(const QString &fieldName)
+{
+    static const QList<std::pair<QString, QString>> labels = {
+        {QStringLiteral("name"), QStringLiteral("菜名")},
+        {QStringLiteral("source"), QStringLiteral("原料")},
+        {QStringLiteral("cooking"), QStringLiteral("做法")},
+        {QStringLiteral("time"), QStringLiteral("烹调时间")},
+        {QStringLiteral("ctype"), QStringLiteral("烹调类型")},
+        {QStringLiteral("stype"), QStringLiteral("原料类型")},
+        {QStringLiteral("taste"), QStringLiteral("味道")},
+        {QStringLiteral("season"), QStringLiteral("季节")},
+        {QStringLiteral("style"), QStringLiteral("菜系")},
+        {QStringLiteral("from"), QStringLiteral("来源")},
+    };
+    for (const auto &[name, label] : labels) {
+        if (name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return label;
+    }
+    return fieldName;
+}
+
+// ---------------------------------------------------------------------------
+// SelectionLists
+
+QStringList SelectionLists::loadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = Gbk::decode(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+SelectionLists SelectionLists::load(const QString &programDir)
+{
+    const QString data = withSlash(programDir) + QStringLiteral("data/");
+    SelectionLists lists;
+    lists.season = loadFile(data + QStringLiteral("Season.txt"));
+    lists.time = loadFile(data + QStringLiteral("Time.txt"));
+    lists.style = loadFile(data + QStringLiteral("Style.txt"));
+    lists.stype = loadFile(data + QStringLiteral("Stype.txt"));
+    lists.ctype = loadFile(data + QStringLiteral("Ctype.txt"));
+    lists.taste = loadFile(data + QStringLiteral("Taste.txt"));
+    return lists;
+}
+
+// ---------------------------------------------------------------------------
+// TPackageDataModule
+
+TPackageDataModule::TPackageDataModule(const QString &programDir, QObject *parent)
+    : QObject(parent)
+    , MainPackage(new TRecipeDataSet(this))
+    , ProgramDir(withSlash(programDir))
+    , PackageTitle(QStringLiteral("新菜谱包"))
+    , PackageAuthor(QStringLiteral(" "))
+    , DefStyle(QStringLiteral("其它"))
+    , DefTime(QStringLiteral("普通"))
+    , DefStype(QStringLiteral("其它"))
+    , DefCtype(QStringLiteral("其它"))
+    , DefSeason(QStringLiteral("无关"))
+    , DefTaste(QStringLiteral("其它"))
+    , DefFrom(QStringLiteral("  "))
+{
+    MainPackage->onNewRecord = [this] { actRecordSetToDef(); };
+    MainPackage->afterPost = [this] { PackageModified = true; };
+}
+
+TPackageDataModule::~TPackageDataModule()
+{
+    // The question before dropping changes belongs to closing the window;
+    // by now there is nobody left to answer it.
+    MainPackage->onNewRecord = nullptr;
+    MainPackage->afterPost = nullptr;
+}
+
+RecipeTable TPackageDataModule::blankPackage()
+{
+    RecipeTable table;
+    QFile f(QStringLiteral(":/BLANKPACKAGE"));
+    QString error;
+    if (!f.open(QIODevice::ReadOnly) || !DataPacket::load(f.readAll(), &table, &error)) {
+        qWarning("blank package template unusable (%s); using the recipe columns",
+                 qPrintable(error.isEmpty() ? f.errorString() : error));
+        table = RecipeTable(RecipeTable::recipeFields());
+        table.open();
+    }
+    return table;
+}
+
+void TPackageDataModule::DataModuleCreate()
+{
+    PackageModified = false;
+    actNewPackage();
+}
+
+void TPackageDataModule::reportError(const QString &text)
+{
+    if (showError)
+        showError(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+bool TPackageDataModule::closePackage()
+{
+    if (!isPackageOpen())
+        return true;
+    // A recipe the user is still typing counts as a change too, so that
+    // closing never drops it without asking.
+    if (PackageModified || MainPackage->hasUserChanges()) {
+        const bool save = askYesNo ? askYesNo(QStringLiteral("是否保存当前菜谱包?")) : true;
+        if (save) {
+            if (!actSavePackage())
+                return false;
+        } else {
+            PackageModified = false;
+        }
+    }
+    MainPackage->close();
+    emit packageChanged();
+    return true;
+}
+
+bool TPackageDataModule::actNewPackage()
+{
+    if (!closePackage())
+        return false;
+    PackageFileName.clear();
+    MainPackage->open(blankPackage());
+    MainPackage->append();
+    // Once more, so the row counts as changed and is kept when the user
+    // moves on without touching it.
+    actRecordSetToDef();
+    MainPackage->markUntouched();
+    PackageTitle = QStringLiteral("新菜谱包");
+    PackageAuthor = QStringLiteral(" ");
+    PackageIntro.clear();
+    PackageModified = false;
+    emit packageChanged();
+    return true;
+}
+
+bool TPackageDataModule::actOpenPackage()
+{
+    if (!closePackage())
+        return false;
+    const QString path = chooseOpenFile ? chooseOpenFile(packagesFolder()) : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+
+    // Read into scratch objects first, so a file that cannot be used leaves
+    // no half-read package behind.
+    RecipeTable loaded;
+    TPackageInfo info;
+    QString error;
+    if (!ReadPackageFile(path, &loaded, &info, &error)) {
+        reportError(QStringLiteral("无法打开菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    if (info.Version.isEmpty()) {
+        QString version;
+        ReadPackageVersion(path, &version);
+        reportError(QStringLiteral("无法打开菜谱包“%1”：\n不认识它的版本“%2”，只能打开1.0版和1.1版的菜谱包。")
+                        .arg(QDir::toNativeSeparators(path), version.trimmed()));
+        return false;
+    }
+    RecipeTable recipes;
+    if (!toRecipeColumns(loaded, &recipes)) {
+        reportError(QStringLiteral("无法打开菜谱包“%1”：\n文件中没有菜谱。").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+
+    PackageFileName = path;
+    PackageTitle = info.Title;
+    PackageAuthor = info.Author;
+    PackageIntro = info.Intro;
+    PackageLanguage = info.Language;
+    DefStyle = info.DefStyle;
+    DefTime = info.DefTime;
+    DefStype = info.DefStype;
+    DefCtype = info.DefCtype;
+    DefSeason = info.DefSeason;
+    DefTaste = info.DefTaste;
+    DefFrom = info.DefFrom;
+    MainPackage->open(recipes);
+    PackageModified = false;
+    emit packageChanged();
+    return true;
+}
+
+void TPackageDataModule::commitForSave()
+{
+    // On an empty table this adds one recipe with the default values, so a
+    // package is never written without a recipe.
+    MainPackage->edit();
+    MainPackage->post();
+}
+
+TPackageInfo TPackageDataModule::headerToWrite(const QString &language) const
+{
+    // The writer cuts long values on a byte; cut them here on a character
+    // instead, so no half character reaches the file.
+    TPackageInfo info;
+    info.Version = QStringLiteral("1.1");
+    info.Language = language;
+    info.Title = Gbk::truncatedText(PackageTitle, TitleWidth);
+    info.Author = Gbk::truncatedText(PackageAuthor, AuthorWidth);
+    info.Intro = Gbk::truncatedText(toCrLf(PackageIntro), IntroWidth);
+    info.DefStyle = Gbk::truncatedText(DefStyle, DefaultWidth);
+    info.DefTime = Gbk::truncatedText(DefTime, DefaultWidth);
+    info.DefStype = Gbk::truncatedText(DefStype, DefaultWidth);
+    info.DefCtype = Gbk::truncatedText(DefCtype, DefaultWidth);
+    info.DefSeason = Gbk::truncatedText(DefSeason, DefaultWidth);
+    info.DefTaste = Gbk::truncatedText(DefTaste, DefaultWidth);
+    info.DefFrom = Gbk::truncatedText(DefFrom, DefaultWidth);
+    return info;
+}
+
+bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
+{
+    // Text copied from UTF-8 pages keeps characters GBK lacks (emoji, rare
+    // ideographs); the file would hold '?' for them, and the user should
+    // learn that before, not when the viewer shows the package.
+    QString all;
+    for (const QString *text : {&header.Title, &header.Author, &header.Intro, &header.DefStyle, &header.DefTime,
+                                &header.DefStype, &header.DefCtype, &header.DefSeason, &header.DefTaste,
+                                &header.DefFrom}) {
+        all += *text;
+        all += QLatin1Char('\n');
+    }
+    const RecipeTable &recipes = MainPackage->table();
+    for (int r = 0; r < recipes.rowCount(); ++r) {
+        for (int f = 0; f < recipes.fieldCount(); ++f) {
+            all += recipes.value(r, f);
+            all += QLatin1Char('\n');
+        }
+    }
+    const QString missing = TextImport::charsWithoutGbkForm(all);
+    if (missing.isEmpty())
+        return true;
+
+    // A page in another script can bring hundreds; the first few say enough.
+    constexpr int MaxNamed = 30;
+    QStringList named;
+    int count = 0;
+    for (qsizetype i = 0; i < missing.size(); ++count) {
+        const qsizetype length = missing[i].isHighSurrogate() && i + 1 < missing.size() ? 2 : 1;
+        if (count < MaxNamed)
+            named.append(missing.mid(i, length));
+        i += length;
+    }
+    QString list = named.join(QLatin1Char(' '));
+    if (count > MaxNamed)
+        list += QStringLiteral(" 等%1个字符").arg(count);
+    const QString question =
+        QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：%1\n是否继续保存？").arg(list);
+    // Without anyone to ask, nothing is replaced unseen.
+    return askYesNo && askYesNo(question);
+}
+
+bool TPackageDataModule::writePackage(const QString &path, const TPackageInfo &header)
+{
+    QString error;
+    if (!WritePackageFile(header, path, MainPackage->table(), header.Version, &error)) {
+        reportError(QStringLiteral("无法保存菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    return true;
+}
+
+bool TPackageDataModule::actSavePackage()
+{
+    if (!isPackageOpen())
+        return false;
+    commitForSave();
+    const TPackageInfo header = headerToWrite(QStringLiteral("中文1.1"));
+    // Asked before the file dialog: a No means no save at all.
+    if (!confirmLostCharacters(header))
+        return false;
+    QString path = PackageFileName;
+    if (path.isEmpty()) {
+        CreateDefPackageName();
+        QDir().mkpath(packagesFolder());
+        path = chooseSaveFile ? chooseSaveFile(DefPackageFileName) : QString();
+        if (path.isEmpty())
+            return false;
+    }
+    // The name is kept only once the file is written, so a failed first
+    // save asks for a name again next time.
+    if (!writePackage(path, header))
+        return false;
+    PackageFileName = path;
+    PackageModified = false;
+    emit packageChanged();
+    return true;
+}
+
+bool TPackageDataModule::SavePackageAs()
+{
+    if (!isPackageOpen())
+        return false;
+    commitForSave();
+    const TPackageInfo header = headerToWrite(QString());
+    if (!confirmLostCharacters(header))
+        return false;
+    CreateDefPackageName();
+    QDir().mkpath(packagesFolder());
+    const QString path = chooseSaveFile ? chooseSaveFile(DefPackageFileName) : QString();
+    if (path.isEmpty())
+        return false;
+    if (!writePackage(path, header))
+        return false;
+    PackageFileName = path;
+    PackageModified = false;
+    emit packageChanged();
+    return true;
+}
+
+QString TPackageDataModule::CreateDefPackageName()
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = packagesFolder() + QStringLiteral("菜谱包%1.cpk").arg(n);
+        if (!QFileInfo::exists(candidate)) {
+            DefPackageFileName = candidate;
+            return candidate;
+        }
+    }
+}
+
+void TPackageDataModule::actNewRecord()
+{
+    if (!isPackageOpen())
+        return;
+    MainPackage->append();
+    actRecordSetToDef();
+    MainPackage->markUntouched();
+}
+
+void TPackageDataModule::actRecordSetToDef()
+{
+    if (!isPackageOpen())
+        return;
+    MainPackage->edit();
+    MainPackage->setFieldValue(u"style", DefStyle);
+    MainPackage->setFieldValue(u"time", DefTime);
+    MainPackage->setFieldValue(u"stype", DefStype);
+    MainPackage->setFieldValue(u"ctype", DefCtype);
+    MainPackage->setFieldValue(u"season", DefSeason);
+    MainPackage->setFieldValue(u"taste", DefTaste);
+    MainPackage->setFieldValue(u"from", DefFrom);
+    MainPackage->setFieldValue(u"name", NewRecipeName);
+}
+
+bool TPackageDataModule::actDelRecord()
+{
+    if (!MainPackage->deleteCurrent())
+        return false;
+    PackageModified = true;
+    return true;
+}
+
+void TPackageDataModule::EditConfig()
+{
+    if (isPackageOpen() && showSettings)
+        showSettings();
+}
+
+TPackageInfo TPackageDataModule::headerValues() const
+{
+    TPackageInfo v;
+    v.Title = PackageTitle;
+    v.Author = PackageAuthor;
+    v.Language = PackageLanguage;
+    v.Intro = PackageIntro;
+    v.DefStyle = DefStyle;
+    v.DefTime = DefTime;
+    v.DefStype = DefStype;
+    v.DefCtype = DefCtype;
+    v.DefSeason = DefSeason;
+    v.DefTaste = DefTaste;
+    v.DefFrom = DefFrom;
+    return v;
+}
+
+void TPackageDataModule::setHeaderValues(const TPackageInfo &values)
+{
+    TPackageInfo next = values;
+    next.Intro = toCrLf(values.Intro);
+    next.Version.clear();
+    // The language box is kept but never written: saving uses fixed texts.
+    TPackageInfo before = headerValues();
+    before.Language = next.Language;
+    if (next != before)
+        PackageModified = true;
+    PackageTitle = next.Title;
+    PackageAuthor = next.Author;
+    PackageLanguage = next.Language;
+    PackageIntro = next.Intro;
+    DefStyle = next.DefStyle;
+    DefTime = next.DefTime;
+    DefStype = next.DefStype;
+    DefCtype = next.DefCtype;
+    DefSeason = next.DefSeason;
+    DefTaste = next.DefTaste;
+    DefFrom = next.DefFrom;
+}
+
+HeaderValueProblem TPackageDataModule::checkHeaderValues(const TPackageInfo &values)
+{
+    struct Limit
+    {
+        const char *field;
+        QString label;
+        QString text;
+        int width;
+    };
+    const Limit limits[] = {
+        {"Title", QStringLiteral("菜谱包标题"), values.Title, TitleWidth},
+        {"Author", QStringLiteral("作者"), values.Author, AuthorWidth},
+        {"Intro", QStringLiteral("简介"), toCrLf(values.Intro), IntroWidth},
+        {"DefStyle", QStringLiteral("菜系"), values.DefStyle, CategoryWidth},
+        {"DefCtype", QStringLiteral("烹调类型"), values.DefCtype, CategoryWidth},
+        {"DefStype", QStringLiteral("食材类型"), values.DefStype, CategoryWidth},
+        {"DefSeason", QStringLiteral("适宜季节"), values.DefSeason, CategoryWidth},
+        {"DefTaste", QStringLiteral("味道"), values.DefTaste, CategoryWidth},
+        {"DefTime", QStringLiteral("烹调时间"), values.DefTime, CategoryWidth},
+        {"DefFrom", QStringLiteral("来源"), values.DefFrom, DefaultWidth},
+    };
+    for (const Limit &l : limits) {
+        const qsizetype bytes = Gbk::byteLength(l.text);
+        if (bytes > l.width) {
+            QString message = QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
+                                  .arg(l.label)
+                                  .arg(l.width)
+                                  .arg(l.width / 2)
+                                  .arg(bytes);
+            if (QLatin1String(l.field) == QLatin1String("Intro"))
+                message += QStringLiteral("每个换行占2个字节。");
+            return {QString::fromLatin1(l.field), message};
+        }
+    }
+    return {};
+}

@@ -1,0 +1,483 @@
+// The editor's windows offscreen: the main window over a real document,
+// the package settings and system settings windows, and editor.ini. The
+// user's answers are scripted.
+#include "IniFileIO.h"
+#include "PackConfigWin.h"
+#include "SysSettingsForm.h"
+#include "gbktext.h"
+#include "packdata.h"
+#include "packdatafile.h"
+#include "packeditor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+const QString Cai(1, QChar(0x83DC)); // 菜, two bytes in GBK
+
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeFile(appDir() + QStringLiteral("data/Taste.txt"), Gbk::encode(QStringLiteral("咸\r\n甜\r\n辣\r\n")));
+        writeFile(appDir() + QStringLiteral("data/Style.txt"), Gbk::encode(QStringLiteral("川菜\r\n湘菜\r\n")));
+    }
+
+    void start()
+    {
+        desk = std::make_unique<TBinderDesk>(dir.path());
+        doc = std::make_unique<TPackageDataModule>(dir.path());
+        desk->setDocument(doc.get());
+        packageSettings = std::make_unique<TpackConfigForm>(doc.get(), dir.path(), desk.get());
+        systemSettings = std::make_unique<TSysSettingWin>(desk.get());
+        desk->setSettingsWindows(packageSettings.get(), systemSettings.get());
+
+        const auto answer = [this](const QString &q) {
+            questions << q;
+            EXPECT_FALSE(answers.empty()) << "unexpected question " << q.toStdString();
+            if (answers.empty())
+                return false;
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        desk->askYesNo = answer;
+        doc->askYesNo = answer;
+        doc->chooseOpenFile = [this](const QString &) { return openChoice; };
+        doc->chooseSaveFile = [this](const QString &proposed) { return saveChoice.isNull() ? proposed : saveChoice; };
+        doc->showError = [this](const QString &text) { errors << text; };
+        packageSettings->showMessage = [this](const QString &text) { messages << text; };
+
+        doc->DataModuleCreate();
+        desk->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        if (desk && desk->isVisible()) {
+            answers = {false};
+            desk->close();
+        }
+    }
+
+    QString appDir() const { return dir.path() + QLatin1Char('/'); }
+
+    QString writePackage(const QString &title, const QStringList &names)
+    {
+        RecipeTable table(RecipeTable::recipeFields());
+        table.open();
+        for (const QString &name : names)
+            table.appendRow({name, QStringLiteral("原料"), QStringLiteral("做法"), {}, QStringLiteral("1小时"),
+                             QStringLiteral("煮"), QStringLiteral("猪肉"), QStringLiteral("清淡"), QStringLiteral("四季"),
+                             QStringLiteral("粤菜"), {}});
+        TPackageInfo info;
+        info.Version = QStringLiteral("1.1");
+        info.Title = title;
+        const QString path = appDir() + QStringLiteral("packages/%1.cpk").arg(title);
+        QDir().mkpath(appDir() + QStringLiteral("packages"));
+        QString error;
+        EXPECT_TRUE(WritePackageFile(info, path, table, info.Version, &error)) << error.toStdString();
+        return path;
+    }
+
+    void selectInClip(const QString &text)
+    {
+        const int at = desk->MemoClip->toPlainText().indexOf(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        QTextCursor c = desk->MemoClip->textCursor();
+        c.setPosition(at);
+        c.setPosition(at + int(text.size()), QTextCursor::KeepAnchor);
+        desk->MemoClip->setTextCursor(c);
+    }
+
+    QString field(const char16_t *name) const { return doc->MainPackage->fieldValue(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TBinderDesk> desk;
+    std::unique_ptr<TPackageDataModule> doc;
+    std::unique_ptr<TpackConfigForm> packageSettings;
+    std::unique_ptr<TSysSettingWin> systemSettings;
+    std::deque<bool> answers;
+    QString openChoice;
+    QString saveChoice;
+    QStringList questions, errors, messages;
+};
+
+} // namespace
+
+// --- start-up and commands -----------------------------------------------------
+
+TEST_F(EditorWindow, StartsOnThePendingRecipeWithDefaultSettings)
+{
+    start();
+    EXPECT_EQ(desk->windowTitle(), QStringLiteral("Vuvu美食菜谱包编辑器"));
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("新菜谱"));
+    EXPECT_EQ(desk->DBCombSeason->currentText(), QStringLiteral("无关"));
+    EXPECT_EQ(desk->DBCombTime->currentText(), QStringLiteral("普通"));
+    EXPECT_EQ(desk->DBEditFrom->text(), QStringLiteral("  "));
+    EXPECT_EQ(desk->glDBGrid1->model()->rowCount(), 1);
+    // The status bar waits for the first New, Open or Save.
+    EXPECT_TRUE(desk->StatusTitle->text().isEmpty());
+    EXPECT_TRUE(desk->StatusCount->text().isEmpty());
+
+    // Both windows list the selection files; a missing file lists nothing.
+    const QStringList tastes = {QStringLiteral("咸"), QStringLiteral("甜"), QStringLiteral("辣")};
+    EXPECT_EQ(items(desk->DBCombTaste), tastes);
+    EXPECT_EQ(items(packageSettings->DBLookupTaste), tastes);
+    EXPECT_EQ(items(desk->DBCombStyle), (QStringList{QStringLiteral("川菜"), QStringLiteral("湘菜")}));
+    EXPECT_EQ(desk->DBCombSeason->count(), 0);
+    EXPECT_EQ(packageSettings->DBLookupCtype->count(), 0);
+
+    // Without editor.ini: 30, 30, 800 by 600, the icon-title font two
+    // points up.
+    EXPECT_EQ(desk->pos(), QPoint(30, 30));
+    EXPECT_EQ(desk->size(), QSize(800, 600));
+    EXPECT_EQ(desk->MemoClip->font().pointSize(), qRound(defaultIniFont().font.pointSizeF()));
+}
+
+TEST_F(EditorWindow, StartsWithoutADataFolder)
+{
+    QDir(appDir() + QStringLiteral("data")).removeRecursively();
+    start();
+    EXPECT_TRUE(doc->isPackageOpen());
+    EXPECT_EQ(desk->DBCombTaste->count(), 0);
+    EXPECT_EQ(packageSettings->DBLookupStyle->count(), 0);
+    EXPECT_EQ(desk->DBCombTaste->currentText(), QStringLiteral("其它"));
+}
+
+TEST_F(EditorWindow, RecipeCommandsNeedAnOpenPackage)
+{
+    start();
+    const QList<QAction *> needPackage = {desk->NewRecords, desk->DelRecord, desk->ConfigPackage};
+    const QList<QAction *> always = {desk->NewPackage, desk->OpenPackage, desk->SavePackage, desk->SavePackageAs,
+                                     desk->SysConfig};
+    for (QAction *a : needPackage + always)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    writeFile(appDir() + QStringLiteral("packages/broken.cpk"), "not a package");
+    openChoice = appDir() + QStringLiteral("packages/broken.cpk");
+    desk->OpenPackage->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    ASSERT_FALSE(doc->isPackageOpen());
+    for (QAction *a : needPackage)
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction *a : always)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(desk->DBEditName->isEnabled());
+    EXPECT_TRUE(desk->DBEditName->text().isEmpty());
+    EXPECT_TRUE(desk->DBCombSeason->currentText().isEmpty());
+    EXPECT_EQ(desk->glDBGrid1->model()->rowCount(), 0);
+
+    desk->NewPackage->trigger();
+    for (QAction *a : needPackage)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(desk->DBEditName->isEnabled());
+    EXPECT_EQ(desk->DBEditName->selectedText(), QStringLiteral("新菜谱"));
+    EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("新菜谱包"));
+    EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共1条菜谱"));
+}
+
+TEST_F(EditorWindow, StatusPanelsFollowTheCommands)
+{
+    start();
+    desk->NewRecords->trigger();
+    EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共2条菜谱"));
+    EXPECT_EQ(desk->DBEditName->selectedText(), QStringLiteral("新菜谱"));
+
+    answers = {false};
+    desk->DelRecord->trigger();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("真的要删除么?")});
+    EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共2条菜谱"));
+    EXPECT_EQ(doc->MainPackage->recordCount(), 2);
+
+    // The pending row goes; then a stored one, which marks the package.
+    answers = {true, true};
+    desk->DelRecord->trigger();
+    desk->DelRecord->trigger();
+    EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共0条菜谱"));
+    EXPECT_TRUE(doc->PackageModified);
+
+    desk->SavePackage->trigger();
+    EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("新菜谱包"));
+    EXPECT_FALSE(doc->PackageModified);
+
+    openChoice = writePackage(QStringLiteral("广东汤品"), {QStringLiteral("老火汤"), QStringLiteral("白切鸡")});
+    desk->OpenPackage->trigger();
+    EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("广东汤品"));
+    EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共2条菜谱"));
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
+}
+
+TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
+{
+    openChoice = writePackage(QStringLiteral("汤"), {QStringLiteral("老火汤"), QStringLiteral("白切鸡")});
+    start();
+    desk->OpenPackage->trigger();
+    QAbstractItemModel *grid = desk->glDBGrid1->model();
+    const int nameCol = doc->MainPackage->fieldIndex(u"name");
+    const int tasteCol = doc->MainPackage->fieldIndex(u"taste");
+
+    // Choosing a grid row moves the card.
+    desk->glDBGrid1->setCurrentIndex(grid->index(1, nameCol));
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("白切鸡"));
+    EXPECT_EQ(desk->DBMemoSource->toPlainText(), QStringLiteral("原料"));
+
+    // Typing in the card edits the current row and shows in the grid.
+    desk->DBEditName->selectAll();
+    QTest::keyClicks(desk->DBEditName, QStringLiteral("Bai Qie Ji"));
+    EXPECT_EQ(field(u"name"), QStringLiteral("Bai Qie Ji"));
+    EXPECT_EQ(grid->index(1, nameCol).data().toString(), QStringLiteral("Bai Qie Ji"));
+    desk->DBMemoCooking->setPlainText(QStringLiteral("煮十五分钟\n浸泡"));
+    EXPECT_EQ(field(u"cooking"), QStringLiteral("煮十五分钟\r\n浸泡"));
+    desk->DBCombTaste->setCurrentIndex(1);
+    EXPECT_EQ(field(u"taste"), QStringLiteral("甜"));
+
+    // A box holds no more than its field: 来源 stops at 40 bytes.
+    desk->DBEditFrom->setText(QString());
+    desk->DBEditFrom->insert(QStringLiteral("a") + QString(25, Cai[0]));
+    EXPECT_EQ(desk->DBEditFrom->text(), QStringLiteral("a") + QString(19, Cai[0]));
+
+    // An edit in the grid reaches the card; moving away commits it.
+    grid->setData(grid->index(1, tasteCol), QStringLiteral("辣"));
+    EXPECT_EQ(desk->DBCombTaste->currentText(), QStringLiteral("辣"));
+    desk->glDBGrid1->setCurrentIndex(grid->index(0, nameCol));
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
+    const RecipeTable &stored = doc->MainPackage->table();
+    EXPECT_EQ(stored.value(1, nameCol), QStringLiteral("Bai Qie Ji"));
+    EXPECT_EQ(stored.value(1, tasteCol), QStringLiteral("辣"));
+    EXPECT_TRUE(doc->PackageModified);
+}
+
+// --- clip to card --------------------------------------------------------------
+
+TEST_F(EditorWindow, ClipSelectionGoesIntoTheCard)
+{
+    start();
+    const QString longName = QStringLiteral("a") + QString(35, Cai[0]);
+    desk->MemoClip->setPlainText(longName + QStringLiteral("\n五花肉 500克\n冰糖 30克\n小火炖一小时"));
+    const QList<QAction *> clipActions = {desk->CopyToName, desk->CopyToSource, desk->CopyToCooking, desk->CopyToTip,
+                                          desk->AddToSource, desk->AddToCooking, desk->AddToTip};
+    for (QAction *a : clipActions)
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+
+    // A name keeps 60 bytes, cut before a half character.
+    selectInClip(longName);
+    for (QAction *a : clipActions)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    desk->CopyToName->trigger();
+    const QString cut = QStringLiteral("a") + QString(29, Cai[0]);
+    EXPECT_EQ(desk->DBEditName->text(), cut);
+    EXPECT_EQ(field(u"name"), cut);
+
+    struct Case
+    {
+        QAction *action;
+        QPlainTextEdit *memo;
+        const char16_t *field;
+        QString before;
+        QString expected;
+    };
+    const QString lines = QStringLiteral("五花肉 500克\n冰糖 30克");
+    const Case cases[] = {
+        {desk->CopyToSource, desk->DBMemoSource, u"source", QStringLiteral("旧的"), lines},
+        {desk->CopyToCooking, desk->DBMemoCooking, u"cooking", QStringLiteral("旧的"), lines},
+        {desk->CopyToTip, desk->DBMemoTip, u"tip", QStringLiteral("旧的"), lines},
+        // Added right after the text, nothing in between.
+        {desk->AddToSource, desk->DBMemoSource, u"source", QStringLiteral("猪肉"), QStringLiteral("猪肉") + lines},
+        {desk->AddToCooking, desk->DBMemoCooking, u"cooking", QStringLiteral("猪肉"), QStringLiteral("猪肉") + lines},
+        {desk->AddToTip, desk->DBMemoTip, u"tip", QStringLiteral("猪肉"), QStringLiteral("猪肉") + lines},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        c.memo->setPlainText(c.before);
+        selectInClip(lines);
+        c.action->trigger();
+        EXPECT_EQ(c.memo->toPlainText(), c.expected);
+        EXPECT_EQ(field(c.field), QString(c.expected).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    }
+
+    desk->MemoClip->moveCursor(QTextCursor::End);
+    for (QAction *a : clipActions)
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// --- sizing rules --------------------------------------------------------------
+
+TEST_F(EditorWindow, WindowAndPanelsKeepTheirMinimumSizes)
+{
+    start();
+    EXPECT_EQ(desk->PanelClip->width(), TBinderDesk::DesignClipWidth);
+    EXPECT_EQ(desk->GridPanel->height(), TBinderDesk::DesignGridHeight);
+    EXPECT_EQ(desk->minimumSize(), QSize(735, 487));
+    desk->resize(600, 400);
+    EXPECT_EQ(desk->size(), QSize(735, 487));
+    desk->resize(1000, 700);
+    QCoreApplication::processEvents();
+
+    // Dragging the clip panel wider stops 420 pixels short of the window's
+    // width, and the window's minimum grows with the panel.
+    QSplitterHandle *handle = desk->ClipSplitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(900, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(900, 0));
+    EXPECT_EQ(desk->PanelClip->width(), 1000 - 420);
+    EXPECT_EQ(desk->minimumWidth(), 1000);
+
+    // The source and tip boxes share the card's left side by its height.
+    for (const auto &[height, share] : {std::pair{400, 133}, std::pair{480, 130}}) {
+        desk->LeftPanel->resize(desk->LeftPanel->width(), height);
+        EXPECT_EQ(desk->SourcePanel->height(), share) << height;
+        EXPECT_EQ(desk->TipPanel->height(), share) << height;
+        EXPECT_GT(desk->CookingPanel->height(), 0);
+    }
+}
+
+// --- closing -------------------------------------------------------------------
+
+TEST_F(EditorWindow, ClosingAsksAndACancelledSaveKeepsTheEditorOpen)
+{
+    start();
+    QTest::keyClicks(desk->DBEditName, QStringLiteral("x"));
+
+    answers = {true};
+    saveChoice = QString(""); // the save dialog is cancelled
+    EXPECT_FALSE(desk->close());
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_TRUE(doc->isPackageOpen());
+    EXPECT_TRUE(doc->PackageModified);
+    EXPECT_TRUE(desk->NewRecords->isEnabled());
+
+    answers = {false};
+    EXPECT_TRUE(desk->close());
+    EXPECT_FALSE(doc->isPackageOpen());
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(QFile::exists(appDir() + QStringLiteral("editor.ini")));
+}
+
+// --- package settings ----------------------------------------------------------
+
+TEST_F(EditorWindow, PackageSettingsShowTakeAndRefuseValues)
+{
+    start();
+    packageSettings->show();
+    EXPECT_EQ(packageSettings->EdtTitle->text(), QStringLiteral("新菜谱包"));
+    const QStringList shown = {packageSettings->DBLookupStyle->currentText(), packageSettings->DBLookupTime->currentText(),
+                               packageSettings->DBLookupStype->currentText(), packageSettings->DBLookupCtype->currentText(),
+                               packageSettings->DBLookupSeason->currentText(), packageSettings->DBLookupTaste->currentText(),
+                               packageSettings->edtFrom->text()};
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("其它"), QStringLiteral("普通"), QStringLiteral("其它"),
+                                  QStringLiteral("其它"), QStringLiteral("无关"), QStringLiteral("其它"),
+                                  QStringLiteral("  ")}));
+
+    // 取消 changes nothing.
+    packageSettings->EdtTitle->setText(QStringLiteral("不要了"));
+    packageSettings->CancelButton->click();
+    EXPECT_FALSE(packageSettings->isVisible());
+    EXPECT_EQ(doc->PackageTitle, QStringLiteral("新菜谱包"));
+    EXPECT_FALSE(doc->PackageModified);
+
+    // A title over 40 bytes is refused, saying so, and the window stays.
+    packageSettings->show();
+    EXPECT_EQ(packageSettings->EdtTitle->text(), QStringLiteral("新菜谱包"));
+    packageSettings->EdtTitle->setText(QString(21, Cai[0]));
+    packageSettings->glTreeView1->setCurrentItem(packageSettings->glTreeView1->topLevelItem(1));
+    packageSettings->OkButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("40"))) << messages[0].toStdString();
+    EXPECT_TRUE(packageSettings->isVisible());
+    EXPECT_EQ(packageSettings->SettingPages->currentWidget(), packageSettings->TabSheet1);
+    EXPECT_EQ(doc->PackageTitle, QStringLiteral("新菜谱包"));
+
+    // 确定 takes the values; recipes added afterwards get the new default.
+    packageSettings->EdtTitle->setText(QStringLiteral("湘味小炒"));
+    packageSettings->DBLookupStyle->setCurrentIndex(1);
+    packageSettings->IntroMemo->setPlainText(QStringLiteral("一\n二"));
+    packageSettings->OkButton->click();
+    EXPECT_FALSE(packageSettings->isVisible());
+    EXPECT_EQ(doc->PackageTitle, QStringLiteral("湘味小炒"));
+    EXPECT_EQ(doc->DefStyle, QStringLiteral("湘菜"));
+    EXPECT_EQ(doc->PackageIntro, QStringLiteral("一\r\n二"));
+    EXPECT_TRUE(doc->PackageModified);
+    desk->NewRecords->trigger();
+    EXPECT_EQ(field(u"style"), QStringLiteral("湘菜"));
+    EXPECT_EQ(doc->MainPackage->table().value(0, doc->MainPackage->fieldIndex(u"style")), QStringLiteral("其它"));
+}
+
+// --- system settings and editor.ini --------------------------------------------
+
+TEST_F(EditorWindow, ClipFontRoundTripsThroughEditorIni)
+{
+    writeFile(appDir() + QStringLiteral("editor.ini"),
+              Gbk::encode(QStringLiteral("[BinderDesk]\r\nLeft=50\r\nTop=60\r\nWidth=700\r\nHeight=900\r\n"
+                                         "[MemoClip]\r\nFontName=宋体\r\nFontSize=13\r\n")));
+    start();
+    // 700 is below the minimum width: the window keeps its design size.
+    EXPECT_EQ(desk->pos(), QPoint(50, 60));
+    EXPECT_EQ(desk->size(), QSize(TBinderDesk::DesignWidth, TBinderDesk::DesignHeight));
+    EXPECT_EQ(desk->MemoClip->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(desk->MemoClip->font().pointSize(), 13);
+
+    // Size 13 is not in the list, so none is selected.
+    systemSettings->show();
+    EXPECT_EQ(systemSettings->FontSizeList->currentIndex(), -1);
+    EXPECT_EQ(systemSettings->FontPreviewMemo->font().pointSize(), 13);
+    // 取消 after changing the preview leaves the clip font alone.
+    systemSettings->FontSizeList->setCurrentIndex(systemSettings->FontSizeList->findText(QStringLiteral("20")));
+    EXPECT_EQ(systemSettings->FontPreviewMemo->font().pointSize(), 20);
+    systemSettings->CancelButton->click();
+    EXPECT_EQ(desk->MemoClip->font().pointSize(), 13);
+
+    systemSettings->show();
+    EXPECT_EQ(systemSettings->FontSizeList->currentIndex(), -1);
+    systemSettings->FontSizeList->setEditText(QStringLiteral("abc")); // not a number: no change
+    EXPECT_EQ(systemSettings->FontPreviewMemo->font().pointSize(), 13);
+    systemSettings->FontSizeList->setCurrentIndex(systemSettings->FontSizeList->findText(QStringLiteral("14")));
+    systemSettings->OkButton->click();
+    EXPECT_EQ(desk->MemoClip->font().pointSize(), 14);
+    EXPECT_EQ(desk->MemoClip->font().family(), QStringLiteral("宋体"));
+
+    desk->close();
+    const IniFile ini(appDir() + QStringLiteral("editor.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("MemoClip"), QStringLiteral("FontName")), QStringLiteral("宋体"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("MemoClip"), QStringLiteral("FontSize"), 0), 14);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Left"), 0), 50);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Width"), 0), TBinderDesk::DesignWidth);
+}

@@ -1,0 +1,249 @@
+// Package import: the recipes of a package file enter the Cookbook table,
+// the import is recorded in packageinfo and a theme lists what came in.
+// A recipe belongs to its package through the package column, which holds
+// the file name (folder dropped) it was imported from.
+#include "DataAccess.h"
+
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString engineText(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+bool run(QSqlQuery &q, QString *error)
+{
+    if (q.exec())
+        return true;
+    if (error)
+        *error = engineText(q);
+    return false;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The width checks of the file are named after their columns; a refusal
+// by one of them names the field that did not fit.
+QString refusedColumn(const QString &engineError)
+{
+    static const QRegularExpression check(QStringLiteral("CHECK constraint failed: (\\w+)"));
+    const QRegularExpressionMatch m = check.match(engineError);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+PackageInfoRow packageInfoFromQuery(const QSqlQuery &q)
+{
+    PackageInfoRow r;
+    r.locator = q.value(0).toLongLong();
+    r.title = q.value(1).toString();
+    r.intro = q.value(2).toString();
+    r.filename = q.value(3).toString();
+    r.inputtime = QDateTime::fromString(q.value(4).toString(), Qt::ISODate);
+    r.arthor = q.value(5).toString();
+    return r;
+}
+
+} // namespace
+
+QString TMainDataModule::packageFieldLabel(const QString &field)
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("name"), QStringLiteral("菜名")},
+        {QStringLiteral("source"), QStringLiteral("食材")},
+        {QStringLiteral("cooking"), QStringLiteral("做法")},
+        {QStringLiteral("time"), QStringLiteral("烹调时间")},
+        {QStringLiteral("ctype"), QStringLiteral("烹调类型")},
+        {QStringLiteral("stype"), QStringLiteral("食材类型")},
+        {QStringLiteral("taste"), QStringLiteral("味道")},
+        {QStringLiteral("season"), QStringLiteral("适宜季节")},
+        {QStringLiteral("style"), QStringLiteral("菜系")},
+        {QStringLiteral("package"), QStringLiteral("菜谱包文件名")},
+    };
+    return labels.value(field.toLower(), field);
+}
+
+bool TMainDataModule::AddPackageInfoExecute(QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO packageinfo (filename, title, arthor, intro, inputtime) "
+                             "VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(fileNameOf(CurPackagePath));
+    q.addBindValue(CurPackageInfo.Title);
+    q.addBindValue(CurPackageInfo.Author);
+    q.addBindValue(CurPackageInfo.Intro);
+    q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+    return run(q, error);
+}
+
+bool TMainDataModule::AppendCurPackageExecute(QString *error)
+{
+    if (!PackageDataSet.isOpen() || !m_open[MainTable])
+        return true;
+
+    const QString fileName = fileNameOf(CurPackagePath);
+    const RecipeTable &pkg = PackageDataSet;
+    // Columns by name: a package may order them differently or lack some,
+    // and a missing one is imported as empty text.
+    enum { Name, Source, Cooking, Style, Ctype, Time, Taste, Stype, Season, FieldCount };
+    static const char *const fieldNames[FieldCount] = {"name", "source", "cooking", "style", "ctype",
+                                                        "time", "taste", "stype", "season"};
+    int column[FieldCount];
+    for (int f = 0; f < FieldCount; ++f)
+        column[f] = pkg.fieldIndex(QString::fromLatin1(fieldNames[f]));
+    auto value = [&](int row, int f) { return column[f] < 0 ? QString() : pkg.value(row, column[f]); };
+
+    QSqlDatabase database = db();
+    if (!database.transaction()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+    auto fail = [&](const QString &message) {
+        database.rollback();
+        if (error)
+            *error = message;
+        return false;
+    };
+
+    QString engineError;
+    if (!AddPackageInfoExecute(&engineError))
+        return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
+
+    QString names;
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, "
+                                  "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bindValue(9, fileName);
+    for (int row = 0; row < pkg.rowCount(); ++row) {
+        const QString name = value(row, Name);
+        names += name + QLatin1Char('|');
+        insert.bindValue(0, name);
+        insert.bindValue(1, StringCryp::ScrambleText(Gbk::encode(value(row, Source))));
+        insert.bindValue(2, StringCryp::ScrambleText(Gbk::encode(value(row, Cooking))));
+        insert.bindValue(3, value(row, Style));
+        insert.bindValue(4, value(row, Ctype));
+        insert.bindValue(5, value(row, Time));
+        insert.bindValue(6, value(row, Taste));
+        insert.bindValue(7, value(row, Stype));
+        insert.bindValue(8, value(row, Season));
+        if (insert.exec())
+            continue;
+        const QString engine = engineText(insert);
+        const QString refusedField = refusedColumn(engine);
+        if (refusedField.isEmpty())
+            return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engine));
+        QString refused = fileName; // the package column holds the file name
+        for (int f = 0; f < FieldCount; ++f) {
+            if (refusedField == QLatin1String(fieldNames[f]))
+                refused = value(row, f);
+        }
+        return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3“%4”太长，数据库存不下。整个菜谱包都没有导入。")
+                        .arg(row + 1)
+                        .arg(name, packageFieldLabel(refusedField), refused));
+    }
+    insert.finish();
+
+    const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
+    if (!theme)
+        return fail(QStringLiteral("无法建立主题“%1”：%2").arg(CurPackageInfo.Title, engineError));
+    if (!database.commit()) {
+        const QString text = database.lastError().text();
+        return fail(text);
+    }
+    ImportedNames = names;
+    emit themeAppended(CurPackageInfo.Title, *theme);
+    return true;
+}
+
+bool TMainDataModule::SearchPackageInfo(const QString &path, RowLocator *row) const
+{
+    // Before any package file was chosen there is nothing to look up.
+    if (CurPackagePath.isEmpty() || !m_open[PackagesInfoTable])
+        return false;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id FROM packageinfo WHERE filename = ? ORDER BY id LIMIT 1"));
+    q.addBindValue(fileNameOf(path));
+    if (!q.exec() || !q.next())
+        return false;
+    if (row)
+        *row = q.value(0).toLongLong();
+    return true;
+}
+
+QList<PackageInfoRow> TMainDataModule::packageInfos() const
+{
+    QList<PackageInfoRow> rows;
+    if (!m_open[PackagesInfoTable])
+        return rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, title, intro, filename, inputtime, arthor FROM packageinfo ORDER BY id")))
+        return rows;
+    while (q.next())
+        rows.append(packageInfoFromQuery(q));
+    return rows;
+}
+
+std::optional<PackageInfoRow> TMainDataModule::packageInfo(RowLocator locator) const
+{
+    if (!m_open[PackagesInfoTable])
+        return std::nullopt;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, title, intro, filename, inputtime, arthor FROM packageinfo WHERE id = ?"));
+    q.addBindValue(locator);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return packageInfoFromQuery(q);
+}
+
+bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error)
+{
+    const std::optional<PackageInfoRow> info = packageInfo(packageRow);
+    if (!info)
+        return true;
+    QSqlDatabase database = db();
+    database.transaction();
+    QSqlQuery q(database);
+    q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
+    q.addBindValue(packageRow);
+    if (!run(q, error) || !DeletePackageByName(info->filename, error)) {
+        database.rollback();
+        return false;
+    }
+    if (!database.commit()) {
+        if (error)
+            *error = database.lastError().text();
+        database.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)
+{
+    QSqlQuery q(db());
+    // = compares byte for byte: a file name differing only in case is
+    // another package.
+    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?"));
+    q.addBindValue(fileName);
+    if (!run(q, error))
+        return false;
+    if (m_current.package == fileName && m_current.locator != NoLocator && !recipe(m_current.locator))
+        m_current = {};
+    return true;
+}

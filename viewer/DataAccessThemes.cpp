@@ -1,0 +1,178 @@
+// Themes: named recipe lists kept in the themes table. A theme names its
+// recipes, not their rows, so it survives the removal and re-import of a
+// package.
+#include "DataAccess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QChar kBar = QLatin1Char('|');
+
+bool run(QSqlQuery &q, QString *error)
+{
+    if (q.exec())
+        return true;
+    if (error) {
+        const QSqlError e = q.lastError();
+        *error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ThemeList {
+
+QStringList split(const QString &list)
+{
+    QStringList entries = list.split(kBar);
+    entries.removeLast(); // what follows the last bar, often nothing
+    return entries;
+}
+
+QString join(const QStringList &names)
+{
+    QString list;
+    for (const QString &name : names)
+        list += name + kBar;
+    return list;
+}
+
+} // namespace ThemeList
+
+QList<ThemeRow> TMainDataModule::themes() const
+{
+    QList<ThemeRow> rows;
+    if (!m_open[ThemeTable])
+        return rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, name, themelist FROM themes ORDER BY id")))
+        return rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+    return rows;
+}
+
+std::optional<ThemeRow> TMainDataModule::theme(RowLocator locator) const
+{
+    if (!m_open[ThemeTable])
+        return std::nullopt;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, name, themelist FROM themes WHERE id = ?"));
+    q.addBindValue(locator);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return ThemeRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+}
+
+std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, const QString &themelist,
+                                                       QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO themes (name, themelist) VALUES (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(themelist);
+    if (!run(q, error))
+        return std::nullopt;
+    return q.lastInsertId().toLongLong();
+}
+
+bool TMainDataModule::deleteTheme(RowLocator locator, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM themes WHERE id = ?"));
+    q.addBindValue(locator);
+    return run(q, error);
+}
+
+bool TMainDataModule::SaveTheme(const ShownTheme &shown, QString *error)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE themes SET name = ?, themelist = ? WHERE id = ?"));
+    q.addBindValue(shown.title);
+    q.addBindValue(ThemeList::join(shown.names));
+    q.addBindValue(shown.locator);
+    return run(q, error);
+}
+
+bool TMainDataModule::SaveCurThemeExecute(QString *error)
+{
+    if (!shownTheme)
+        return true;
+    const std::optional<ShownTheme> shown = shownTheme();
+    // A theme that is just being created has no row yet.
+    if (!shown || shown->locator == NoLocator)
+        return true;
+    return SaveTheme(*shown, error);
+}
+
+bool TMainDataModule::AddToTheme(const QString &recipeName, const QString &themeTitle, QString *error)
+{
+    // The theme may be the one on show under another node; what the window
+    // shows must be in the table before the table is read.
+    if (!SaveCurThemeExecute(error))
+        return false;
+
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT id, themelist FROM themes WHERE name = ? ORDER BY id LIMIT 1"));
+    q.addBindValue(themeTitle);
+    if (!run(q, error) || !q.next())
+        return false;
+    const RowLocator row = q.value(0).toLongLong();
+    const QString list = q.value(1).toString();
+    // Whole entries only: 烧鱼 is not listed because 红烧鱼 is.
+    if (ThemeList::split(list).contains(recipeName))
+        return false;
+
+    // An unterminated tail is no entry (it is never shown); appending to it
+    // would glue the new name onto it.
+    const QString kept = list.left(list.lastIndexOf(kBar) + 1);
+    QSqlQuery update(db());
+    update.prepare(QStringLiteral("UPDATE themes SET themelist = ? WHERE id = ?"));
+    update.addBindValue(kept + recipeName + kBar);
+    update.addBindValue(row);
+    return run(update, error);
+}
+
+std::optional<RowLocator> TMainDataModule::appendPackageTheme(const QString &title, const QString &names,
+                                                              QString *error)
+{
+    if (!SaveCurThemeExecute(error))
+        return std::nullopt;
+    return appendTheme(title, names, error);
+}
+
+bool TMainDataModule::AddPackageToThemeExecute(QString *error)
+{
+    const std::optional<RowLocator> row = appendPackageTheme(CurPackageInfo.Title, ImportedNames, error);
+    if (!row)
+        return false;
+    emit themeAppended(CurPackageInfo.Title, *row);
+    return true;
+}
+
+QHash<QString, RowLocator> TMainDataModule::firstRecipesNamed(const QStringList &names) const
+{
+    QHash<QString, RowLocator> found;
+    if (!m_open[MainTable] || names.isEmpty())
+        return found;
+    // One pass over the recipes however long the list: a package's theme
+    // may name thousands of them.
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT name, min(id) FROM Cookbook "
+                             "WHERE name IN (SELECT value FROM json_each(?)) GROUP BY name"));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
+    if (!q.exec())
+        return found;
+    while (q.next())
+        found.insert(q.value(0).toString(), q.value(1).toLongLong());
+    return found;
+}

@@ -1,0 +1,94 @@
+#include "Shoplist.h"
+
+#include "gbktext.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_appDir(appDir)
+{
+    setObjectName(QStringLiteral("ShoplistWin"));
+    setWindowTitle(QStringLiteral(" 查看购物清单"));
+    resize(320, 400);
+
+    ShopListMemo = new QPlainTextEdit;
+    ShopListMemo->setObjectName(QStringLiteral("ShopListMemo"));
+
+    SaveShoplist = new QAction(QStringLiteral("保存"), this);
+    SaveShoplist->setObjectName(QStringLiteral("SaveShoplist"));
+    connect(SaveShoplist, &QAction::triggered, this, &TShoplistWin::SaveShoplistExecute);
+    CloseShoplist = new QAction(QStringLiteral("关闭"), this);
+    CloseShoplist->setObjectName(QStringLiteral("CloseShoplist"));
+    connect(CloseShoplist, &QAction::triggered, this, &QWidget::close);
+
+    SaveButton = new QPushButton(SaveShoplist->text());
+    connect(SaveButton, &QPushButton::clicked, SaveShoplist, &QAction::trigger);
+    CloseButton = new QPushButton(CloseShoplist->text());
+    connect(CloseButton, &QPushButton::clicked, CloseShoplist, &QAction::trigger);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CloseButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ShopListMemo, 1);
+    layout->addLayout(buttons);
+}
+
+void TShoplistWin::setLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    ShopListMemo->setPlainText(text);
+}
+
+QStringList TShoplistWin::lines() const
+{
+    const QString text = ShopListMemo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList result = text.split(QLatin1Char('\n'));
+    if (result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+void TShoplistWin::SaveShoplistExecute()
+{
+    const QString folder = QDir(m_appDir).filePath(QStringLiteral("output"));
+    QDir().mkpath(folder);
+    const QString path = askFileName ? askFileName(folder, QStringLiteral("购物清单.txt")) : QString();
+    if (!path.isEmpty()) {
+        QString error;
+        if (!WriteLines(path, lines(), &error)) {
+            if (showError)
+                showError(error);
+            return;
+        }
+    }
+    close();
+}
+
+bool TShoplistWin::WriteLines(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += Gbk::encode(line);
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

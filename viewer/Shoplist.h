@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+
+// The shopping list window: the list as editable text, saved on request as
+// a text file in the output folder.
+class TShoplistWin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TShoplistWin(const QString &appDir, QWidget *parent = nullptr);
+
+    QPlainTextEdit *ShopListMemo = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QPushButton *CloseButton = nullptr;
+    QAction *SaveShoplist = nullptr;
+    QAction *CloseShoplist = nullptr;
+
+    // Asks where to save: the start folder and the proposed file name in,
+    // the chosen path out (empty when the user cancelled).
+    std::function<QString(const QString &folder, const QString &proposedName)> askFileName;
+    // Tells the user why the file could not be written.
+    std::function<void(const QString &message)> showError;
+
+    // The text as lines. A line break ends a line, so a text that ends in
+    // one has no empty line after it.
+    void setLines(const QStringList &lines);
+    QStringList lines() const;
+
+    // Asks for a file in the output folder (made when missing) and writes
+    // the lines there; closes the window unless writing failed.
+    void SaveShoplistExecute();
+
+    // Each line followed by CR LF, in GBK.
+    static bool WriteLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+private:
+    QString m_appDir;
+};

@@ -1,0 +1,143 @@
+// Today's table: the dishes planned for this run, the basket of their
+// ingredients and the shopping list made from it.
+#include "MainWin.h"
+
+#include "DataAccess.h"
+#include "IndexTree.h"
+#include "RecipeDrop.h"
+#include "Shoplist.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolBar>
+#include <QTreeWidget>
+
+void TMainForm::buildTodayTable()
+{
+    // "加入今日餐桌" of the index's menu always acts on the index; the
+    // result trees' menu has its own item, which acts on the tree it was
+    // opened on.
+    AddToTodayMenu = findChild<QAction *>(QStringLiteral("AddToTodayMenu"));
+    AddToTodayMenu->setEnabled(true);
+    connect(AddToTodayMenu, &QAction::triggered, this, [this] { AddToTodayMenuExecute(BrwTreeView); });
+
+    DelFromTodaymenu = makeAction(QStringLiteral("DelFromTodaymenu"), QStringLiteral("从今日餐桌删除"));
+    connect(DelFromTodaymenu, &QAction::triggered, this, &TMainForm::DelFromTodaymenuExecute);
+    TodayMenuPop = new QMenu(this);
+    TodayMenuPop->setObjectName(QStringLiteral("TodayMenuPop"));
+    TodayMenuPop->addAction(DelFromTodaymenu);
+    TodayMenuTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TodayMenuTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { TodayMenuPop->popup(TodayMenuTree->viewport()->mapToGlobal(pos)); });
+
+    // Recipes are dragged from the index and copied, never moved.
+    BrwTreeView->setDragEnabled(true);
+    BrwTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+    BrwTreeView->setDefaultDropAction(Qt::CopyAction);
+    RecipeDrop::install(
+        TodayMenuTree, [this](QObject *source) { return TodayMenuTreeDragOver(source); },
+        [this](QObject *source) { TodayMenuTreeDragDrop(TodayMenuTree, source); });
+
+    GeneBasket = findChild<QAction *>(QStringLiteral("GeneBasket"));
+    connect(GeneBasket, &QAction::triggered, this, &TMainForm::GeneBasketExecute);
+
+    OutPutSaveDialog = new QFileDialog(this);
+    OutPutSaveDialog->setObjectName(QStringLiteral("OutPutSaveDialog"));
+    OutPutSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    OutPutSaveDialog->setNameFilters({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("网页文件 (*.html)")});
+
+    ShoplistWin = new TShoplistWin(AppDir, this);
+    ShoplistWin->askFileName = [this](const QString &folder, const QString &proposedName) {
+        OutPutSaveDialog->setDirectory(folder);
+        OutPutSaveDialog->selectFile(proposedName);
+        if (OutPutSaveDialog->exec() != QDialog::Accepted)
+            return QString();
+        return OutPutSaveDialog->selectedFiles().value(0);
+    };
+    ShoplistWin->showError = [this](const QString &message) {
+        QMessageBox::warning(ShoplistWin, QString(), message);
+    };
+    updateTodayActions();
+}
+
+void TMainForm::updateTodayActions()
+{
+    GeneBasket->setEnabled(TodayMenuTree->topLevelItemCount() > 0);
+}
+
+void TMainForm::AddToTodayMenuExecute(QTreeWidget *sourceTree)
+{
+    if (!sourceTree)
+        return;
+    // Only the exact name counts as the same dish.
+    if (RecipeDrop::appendRecipe(TodayMenuTree, sourceTree->currentItem()))
+        TodayMenuTreeAddition();
+}
+
+void TMainForm::DelFromTodaymenuExecute()
+{
+    QTreeWidgetItem *dish = TodayMenuTree->currentItem();
+    if (!dish)
+        return;
+    // Taking a dish off the table shows no other dish.
+    TodayMenuTree->setCurrentItem(nullptr);
+    delete dish;
+    TodayMenuTreeAddition();
+}
+
+bool TMainForm::TodayMenuTreeDragOver(QObject *dragSource) const
+{
+    return RecipeDrop::accepts(BrwTreeView, dragSource);
+}
+
+QTreeWidgetItem *TMainForm::TodayMenuTreeDragDrop(QTreeWidget *target, QObject *dragSource)
+{
+    QTreeWidgetItem *added = RecipeDrop::drop(BrwTreeView, dragSource, target);
+    if (added && target == TodayMenuTree)
+        TodayMenuTreeAddition();
+    return added;
+}
+
+void TMainForm::TodayMenuTreeAddition()
+{
+    // The basket is derived again from the whole table, every name checked:
+    // the union of the dishes' ingredients in the order they are first
+    // needed. The recipe on the page stays the current row.
+    QStringList names;
+    for (int i = 0; i < TodayMenuTree->topLevelItemCount();) {
+        QTreeWidgetItem *dish = TodayMenuTree->topLevelItem(i);
+        if (m_store && !m_store->GetSourceListOf(IndexTree::locatorOf(dish), names)) {
+            // The dish's recipe was removed with its package.
+            if (TodayMenuTree->currentItem() == dish)
+                TodayMenuTree->setCurrentItem(nullptr);
+            delete dish;
+            continue;
+        }
+        ++i;
+    }
+    TodaySourceList->clear();
+    for (const QString &name : std::as_const(names)) {
+        auto *entry = new QListWidgetItem(name);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Checked);
+        TodaySourceList->addItem(entry);
+    }
+    updateTodayActions();
+}
+
+void TMainForm::GeneBasketExecute()
+{
+    QStringList lines{QStringLiteral("购物清单"), QString()};
+    for (int i = 0; i < TodaySourceList->count(); ++i) {
+        const QListWidgetItem *entry = TodaySourceList->item(i);
+        if (entry->checkState() == Qt::Checked)
+            lines << entry->text();
+    }
+    ShoplistWin->setLines(lines);
+    ShoplistWin->show();
+    ShoplistWin->raise();
+    ShoplistWin->activateWindow();
+}

@@ -1,0 +1,326 @@
+// The theme store and the package import, on a temporary library.
+#include "libraryfixture.h"
+#include "packagefixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QStringList recipeNames(const TMainDataModule &store)
+{
+    QStringList names;
+    for (const IndexRow &row : store.indexRows("style", "taste", 100000))
+        names << row.name;
+    return names;
+}
+
+QStringList themeTitles(const TMainDataModule &store)
+{
+    QStringList titles;
+    for (const ThemeRow &t : store.themes())
+        titles << t.name;
+    return titles;
+}
+
+// What the main window would show: set per test.
+struct FakeWindow
+{
+    std::optional<ShownTheme> shown;
+    void attach(TMainDataModule &store)
+    {
+        store.shownTheme = [this] { return shown; };
+    }
+};
+
+} // namespace
+
+// --- theme list format and write-back ------------------------------------
+
+TEST(ThemeStore, ListFormatReadsWholeEntriesUpToTheLastBar)
+{
+    const struct { const char *list; QStringList entries; } cases[] = {
+        {"", {}},
+        {"红烧鱼|", {"红烧鱼"}},
+        {"红烧鱼|烧鱼|", {"红烧鱼", "烧鱼"}},
+        {"红烧鱼|烧鱼", {"红烧鱼"}}, // no closing bar: the last name is no entry
+        {"a||b|", {"a", "", "b"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ThemeList::split(QString::fromUtf8(c.list)), c.entries) << c.list;
+    EXPECT_EQ(ThemeList::join({"红烧鱼", "烧鱼"}), QStringLiteral("红烧鱼|烧鱼|"));
+    EXPECT_EQ(ThemeList::join({}), QString());
+}
+
+TEST(ThemeStore, SaveCurThemeWritesWhatTheWindowShows)
+{
+    TempLibrary lib;
+    lib.open();
+    TMainDataModule &store = *lib.store;
+    const RowLocator a = *store.appendTheme("早餐", "油条|豆浆|");
+    const RowLocator b = *store.appendTheme("晚餐", "米饭|");
+    FakeWindow window;
+    window.attach(store);
+
+    // Nothing selected, or a theme whose row is not made yet: nothing written.
+    for (const std::optional<ShownTheme> &shown : {std::optional<ShownTheme>(), std::optional<ShownTheme>(ShownTheme{NoLocator, "新主题", {"x"}})}) {
+        window.shown = shown;
+        EXPECT_TRUE(store.SaveCurThemeExecute());
+        EXPECT_EQ(store.theme(a)->themelist, QStringLiteral("油条|豆浆|"));
+    }
+
+    window.shown = ShownTheme{a, "周末早餐", {"煎饼", "豆浆"}};
+    ASSERT_TRUE(store.SaveCurThemeExecute());
+    EXPECT_EQ(store.theme(a)->name, QStringLiteral("周末早餐"));
+    EXPECT_EQ(store.theme(a)->themelist, QStringLiteral("煎饼|豆浆|"));
+    EXPECT_EQ(store.theme(b)->themelist, QStringLiteral("米饭|"));
+
+    window.shown = ShownTheme{a, "周末早餐", {}};
+    ASSERT_TRUE(store.SaveCurThemeExecute());
+    EXPECT_EQ(store.theme(a)->themelist, QString());
+
+    ASSERT_TRUE(store.deleteTheme(a));
+    EXPECT_EQ(themeTitles(store), QStringList{"晚餐"});
+}
+
+TEST(ThemeStore, AddToThemeAddsWholeNamesOnce)
+{
+    const struct { const char *list; const char *recipe; bool added; const char *after; } cases[] = {
+        {"", "红烧鱼", true, "红烧鱼|"},
+        {"红烧鱼|", "红烧鱼", false, "红烧鱼|"},
+        {"红烧鱼|", "烧鱼", true, "红烧鱼|烧鱼|"}, // a tail of a listed name is another dish
+        {"鱼|", "烧鱼", true, "鱼|烧鱼|"},
+        {"红烧鱼|清蒸", "烧鱼", true, "红烧鱼|烧鱼|"}, // the unterminated tail was never an entry
+    };
+    for (const auto &c : cases) {
+        TempLibrary lib;
+        lib.open();
+        const RowLocator row = *lib.store->appendTheme("家宴", QString::fromUtf8(c.list));
+        QString error;
+        EXPECT_EQ(lib.store->AddToTheme(QString::fromUtf8(c.recipe), "家宴", &error), c.added) << c.list;
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(lib.store->theme(row)->themelist, QString::fromUtf8(c.after)) << c.list;
+    }
+}
+
+TEST(ThemeStore, AddToThemeChangesOnlyTheFirstOfTheTitleAndLeavesTheWindowAlone)
+{
+    TempLibrary lib;
+    lib.open();
+    TMainDataModule &store = *lib.store;
+    const RowLocator onPage = lib.add("宫保鸡丁");
+    ASSERT_TRUE(store.moveTo(onPage));
+    const RowLocator shownRow = *store.appendTheme("川菜", "宫保鸡丁|");
+    const RowLocator first = *store.appendTheme("家宴", "");
+    const RowLocator second = *store.appendTheme("家宴", "");
+    FakeWindow window;
+    window.attach(store);
+    // The theme on show has a recipe not yet written back.
+    window.shown = ShownTheme{shownRow, "川菜", {"宫保鸡丁", "水煮鱼"}};
+
+    EXPECT_TRUE(store.AddToTheme("红烧肉", "家宴"));
+    EXPECT_FALSE(store.AddToTheme("红烧肉", "家宴"));
+    EXPECT_FALSE(store.AddToTheme("红烧肉", "没有这个主题"));
+
+    EXPECT_EQ(store.theme(first)->themelist, QStringLiteral("红烧肉|"));
+    EXPECT_EQ(store.theme(second)->themelist, QString());
+    // Written back before the table was read.
+    EXPECT_EQ(store.theme(shownRow)->themelist, QStringLiteral("宫保鸡丁|水煮鱼|"));
+    EXPECT_EQ(store.currentLocator(), onPage);
+}
+
+TEST(ThemeStore, FirstRecipesNamedFindsTheFirstRowOfEachName)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator a = lib.add("红烧鱼");
+    lib.add("红烧鱼");
+    const RowLocator odd = lib.add(R"(鱼"头\汤)");
+    lib.add("烧鱼");
+    const QHash<QString, RowLocator> found = lib.store->firstRecipesNamed({"红烧鱼", R"(鱼"头\汤)", "没有", "鱼"});
+    EXPECT_EQ(found.size(), 2);
+    EXPECT_EQ(found.value("红烧鱼"), a);
+    EXPECT_EQ(found.value(R"(鱼"头\汤)"), odd);
+}
+
+// --- package import -----------------------------------------------------
+
+namespace {
+
+struct ImportLibrary : TempLibrary
+{
+    FakeWindow window;
+    ImportLibrary()
+    {
+        open();
+        window.attach(*store);
+    }
+
+    // Reads a package file as the package manager does.
+    void select(const QString &path)
+    {
+        store->CurPackagePath = path;
+        TPackageInfo info;
+        QString error;
+        ASSERT_TRUE(ReadPackageFile(path, &store->PackageDataSet, &info, &error)) << error.toStdString();
+        store->CurPackageInfo = info;
+    }
+
+    void importFile(const QString &path, const TPackageInfo &info, const RecipeTable &recipes)
+    {
+        writePackage(path, info, recipes);
+        select(path);
+        QString error;
+        ASSERT_TRUE(store->AppendCurPackageExecute(&error)) << error.toStdString();
+    }
+
+    QString packagePath(const QString &fileName) const { return appDir() + "packages/" + fileName; }
+};
+
+} // namespace
+
+TEST(PackageImport, RecipesInfoRowAndThemeInPackageOrder)
+{
+    ImportLibrary lib;
+    TMainDataModule &store = *lib.store;
+    const RowLocator shownRow = *store.appendTheme("我的", "");
+    lib.window.shown = ShownTheme{shownRow, "我的", {"拍黄瓜"}};
+    QSignalSpy appended(&store, &TMainDataModule::themeAppended);
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    lib.importFile(lib.packagePath("xiaochao.cpk"), packageHeader("家常小炒"),
+                   packageRecipes({{"鱼香肉丝", "  \r\n猪里脊 200克\r\n木耳 30克\r\n", "1. 切丝。\r\n2. 炒。  ", "20分钟"},
+                                   {"番茄炒蛋", "", "", ""},
+                                   {"地三鲜", "茄子", "炸。", "15分钟"}}));
+
+    EXPECT_EQ(recipeNames(store), (QStringList{"鱼香肉丝", "番茄炒蛋", "地三鲜"}));
+    for (const IndexRow &row : store.indexRows("style", "taste", 10)) {
+        const CookbookRow r = *store.recipe(row.locator);
+        EXPECT_EQ(r.package, QStringLiteral("xiaochao.cpk"));
+        EXPECT_EQ(r.style, QStringLiteral("川菜"));
+        EXPECT_EQ(r.taste, QStringLiteral("麻辣"));
+    }
+    const CookbookRow first = *store.recipe(store.indexRows("style", "taste", 1).first().locator);
+    EXPECT_EQ(first.time, QStringLiteral("20分钟"));
+    EXPECT_EQ(StringCryp::UnscrambleText(first.source), Gbk::encode(u"猪里脊 200克\r\n木耳 30克"));
+    EXPECT_EQ(StringCryp::UnscrambleText(first.cooking), Gbk::encode(u"1. 切丝。\r\n2. 炒。"));
+    const CookbookRow empty = *store.recipe(store.indexRows("style", "taste", 2).last().locator);
+    EXPECT_EQ(empty.source, StringCryp::ScrambleText({}));
+
+    const QList<PackageInfoRow> infos = store.packageInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0].filename, QStringLiteral("xiaochao.cpk"));
+    EXPECT_EQ(infos[0].title, QStringLiteral("家常小炒"));
+    EXPECT_EQ(infos[0].arthor, QStringLiteral("老王"));
+    EXPECT_EQ(infos[0].intro, QStringLiteral("家里常做的菜。\r\n第二行。"));
+    EXPECT_GE(infos[0].inputtime, before);
+    EXPECT_LE(infos[0].inputtime, QDateTime::currentDateTime());
+
+    EXPECT_EQ(store.ImportedNames, QStringLiteral("鱼香肉丝|番茄炒蛋|地三鲜|"));
+    const QList<ThemeRow> themes = store.themes();
+    ASSERT_EQ(themes.size(), 2);
+    EXPECT_EQ(themes[1].name, QStringLiteral("家常小炒"));
+    EXPECT_EQ(themes[1].themelist, QStringLiteral("鱼香肉丝|番茄炒蛋|地三鲜|"));
+    ASSERT_EQ(appended.size(), 1);
+    EXPECT_EQ(appended[0][0].toString(), QStringLiteral("家常小炒"));
+    EXPECT_EQ(appended[0][1].value<RowLocator>(), themes[1].locator);
+    // The theme on show was written back first.
+    EXPECT_EQ(themes[0].themelist, QStringLiteral("拍黄瓜|"));
+
+    // A package without recipes, titled like an existing theme, still
+    // records itself and adds a second, empty theme of that title.
+    lib.importFile(lib.packagePath("empty.cpk"), packageHeader("家常小炒"), packageRecipes({}));
+    EXPECT_EQ(store.packageInfos().size(), 2);
+    EXPECT_EQ(themeTitles(store), (QStringList{"我的", "家常小炒", "家常小炒"}));
+    EXPECT_EQ(store.themes().last().themelist, QString());
+    EXPECT_EQ(store.recipeCount(), 3);
+}
+
+TEST(PackageImport, NothingLoadedOrNoRecipeTableImportsNothing)
+{
+    ImportLibrary lib;
+    QSignalSpy appended(lib.store.get(), &TMainDataModule::themeAppended);
+    lib.store->CurPackagePath = lib.packagePath("a.cpk");
+    EXPECT_TRUE(lib.store->AppendCurPackageExecute());
+    EXPECT_TRUE(lib.store->packageInfos().isEmpty());
+
+    TempLibrary missing(false);
+    missing.store->OpenMDBExecute();
+    missing.store->PackageDataSet = packageRecipes({{"鱼香肉丝", "", "", ""}});
+    EXPECT_TRUE(missing.store->AppendCurPackageExecute());
+    EXPECT_EQ(appended.size(), 0);
+}
+
+TEST(PackageImport, LookupGoesByFileNameOnly)
+{
+    ImportLibrary lib;
+    lib.importFile(lib.appDir() + "old/xiaochao.cpk", packageHeader("家常小炒"), packageRecipes({}));
+    RowLocator row = NoLocator;
+    EXPECT_TRUE(lib.store->SearchPackageInfo(lib.packagePath("xiaochao.cpk"), &row));
+    EXPECT_EQ(row, lib.store->packageInfos().first().locator);
+    EXPECT_FALSE(lib.store->SearchPackageInfo(lib.packagePath("XiaoChao.cpk")));
+    EXPECT_FALSE(lib.store->SearchPackageInfo(lib.packagePath("other.cpk")));
+    // Before any file was chosen nothing counts as imported.
+    lib.store->CurPackagePath.clear();
+    EXPECT_FALSE(lib.store->SearchPackageInfo(lib.packagePath("xiaochao.cpk")));
+}
+
+TEST(PackageImport, RemovalTakesExactlyThatPackagesRecipes)
+{
+    ImportLibrary lib;
+    TMainDataModule &store = *lib.store;
+    const RowLocator own = lib.add("鱼香肉丝"); // typed in, from no package
+    lib.importFile(lib.packagePath("a.cpk"), packageHeader("甲"),
+                   packageRecipes({{"鱼香肉丝", "", "", ""}, {"地三鲜", "", "", ""}}));
+    lib.importFile(lib.packagePath("b.cpk"), packageHeader("乙"), packageRecipes({{"鱼香肉丝", "", "", ""}}));
+    lib.importFile(lib.packagePath("A.cpk"), packageHeader("丙"), packageRecipes({{"回锅肉", "", "", ""}}));
+    ASSERT_EQ(store.recipeCount(), 5);
+
+    RowLocator row = NoLocator;
+    ASSERT_TRUE(store.SearchPackageInfo(lib.packagePath("a.cpk"), &row));
+    ASSERT_TRUE(store.DeletePackageExecute(row));
+
+    EXPECT_EQ(recipeNames(store), (QStringList{"鱼香肉丝", "鱼香肉丝", "回锅肉"}));
+    EXPECT_TRUE(store.recipe(own).has_value());
+    QStringList files;
+    for (const PackageInfoRow &info : store.packageInfos())
+        files << info.filename;
+    EXPECT_EQ(files, (QStringList{"b.cpk", "A.cpk"}));
+    EXPECT_EQ(themeTitles(store), (QStringList{"甲", "乙", "丙"}));
+
+    EXPECT_TRUE(store.DeletePackageByName("nothing.cpk"));
+    EXPECT_EQ(store.recipeCount(), 3);
+}
+
+TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
+{
+    const struct { PackageRecipe bad; const char *field; const char *value; } cases[] = {
+        {{QString(55, QLatin1Char('x')), "", "", ""}, "菜名", ""},
+        {{"东坡肉", "", "", "约20分钟"}, "烹调时间", "约20分钟"}, // fits the package, not the table
+    };
+    for (const auto &c : cases) {
+        ImportLibrary lib;
+        TMainDataModule &store = *lib.store;
+        const RowLocator shownRow = *store.appendTheme("我的", "");
+        lib.window.shown = ShownTheme{shownRow, "我的", {}};
+        QSignalSpy appended(&store, &TMainDataModule::themeAppended);
+        const QString path = lib.packagePath("dongpo.cpk");
+        writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}, c.bad}));
+        lib.select(path);
+
+        QString error;
+        EXPECT_FALSE(store.AppendCurPackageExecute(&error));
+        EXPECT_TRUE(error.contains(c.bad.name)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.field))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.value))) << error.toStdString();
+        EXPECT_EQ(store.recipeCount(), 0);
+        EXPECT_TRUE(store.packageInfos().isEmpty());
+        EXPECT_EQ(themeTitles(store), QStringList{"我的"});
+        EXPECT_EQ(appended.size(), 0);
+        EXPECT_FALSE(store.SearchPackageInfo(path));
+
+        lib.importFile(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", "20分钟"}}));
+        EXPECT_EQ(recipeNames(store), (QStringList{"西湖醋鱼", "东坡肉"}));
+        EXPECT_TRUE(store.SearchPackageInfo(path));
+        EXPECT_EQ(appended.size(), 1);
+    }
+}

@@ -1,0 +1,277 @@
+// The package manager window over the real main window, offscreen.
+#include "PackageManegeForm.h"
+#include "RecipeDrop.h"
+#include "packagefixture.h"
+#include "packdatafile_base.h"
+#include "viewerfixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+struct Manager : ViewerWindow
+{
+    std::unique_ptr<TPackageManegeWin> win;
+    QStringList managerErrors;
+
+    Manager()
+        : ViewerWindow([](TempLibrary &library) { library.add("白切鸡", "粤菜", "清淡"); })
+    {
+        win = std::make_unique<TPackageManegeWin>(form.get(), store.get());
+        win->showError = [this](const QString &e) { managerErrors << e; };
+    }
+    ~Manager() { win.reset(); }
+
+    QString path(const QString &fileName) const { return lib.appDir() + "packages/" + fileName; }
+
+    void select(const QString &fileName)
+    {
+        const auto found = win->FileListBox->findItems(fileName, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << fileName.toStdString();
+        win->FileListBox->setCurrentItem(found.first());
+    }
+
+    QStringList files() const
+    {
+        QStringList names;
+        for (int i = 0; i < win->FileListBox->count(); ++i)
+            names << win->FileListBox->item(i)->text();
+        return names;
+    }
+
+    QStringList indexRecipes() const
+    {
+        QStringList names;
+        for (QTreeWidgetItemIterator it(form->BrwTreeView); *it; ++it) {
+            if (RecipeDrop::level(*it) == 2)
+                names << (*it)->text(0);
+        }
+        return names;
+    }
+};
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A well-formed package whose version text is one no reader knows.
+QByteArray unknownVersionPackage(const QString &scratch)
+{
+    writePackage(scratch, packageHeader("新版本"), packageRecipes({{"鱼香肉丝", "", "", ""}}));
+    QFile f(scratch);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray plain;
+    EXPECT_TRUE(DecompressData(f.readAll(), &plain));
+    plain.replace(0, 3, "2.0");
+    QByteArray packed;
+    EXPECT_TRUE(CompressData(plain, &packed));
+    return packed;
+}
+
+} // namespace
+
+TEST(PackageManager, ImportShowsStatusListsThePackageAndCloseRebuildsTheIndex)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("xiaochao.cpk"), packageHeader("家常小炒"),
+                 packageRecipes({{"鱼香肉丝", "肉丝", "炒", "20分钟"}, {"地三鲜", "茄子", "炸", ""}}));
+    writePackage(m.path("notes.txt"), packageHeader("不是菜谱包"), packageRecipes({}));
+    win.show();
+    EXPECT_EQ(win.RzPageControl1->currentIndex(), 0);
+    EXPECT_EQ(m.files(), QStringList{"xiaochao.cpk"});
+    EXPECT_FALSE(win.AppendPackage->isEnabled()); // nothing selected yet
+
+    m.select("xiaochao.cpk");
+    EXPECT_EQ(win.labelTitle->text(), QStringLiteral("标题：家常小炒"));
+    EXPECT_EQ(win.LabelArthor->text(), QStringLiteral("作者：老王"));
+    EXPECT_EQ(win.RichEditIntro->toPlainText(), QStringLiteral("家里常做的菜。\n第二行。"));
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+    EXPECT_TRUE(win.AppendPackage->isEnabled());
+    QAbstractItemModel *grid = win.DBGrid1->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("菜名"));
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("菜系"));
+    EXPECT_EQ(grid->index(1, 0).data().toString(), QStringLiteral("地三鲜"));
+    EXPECT_EQ(grid->index(1, 1).data().toString(), QStringLiteral("炒"));
+
+    win.AppendPackage->trigger();
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：已导入"));
+    EXPECT_FALSE(win.AppendPackage->isEnabled());
+    EXPECT_TRUE(win.SelectedImported);
+    EXPECT_TRUE(win.ManagerChanged);
+    EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), QStringList{"家常小炒"});
+    EXPECT_EQ(ViewerWindow::texts(m.form->ThemeListTree), QStringList{"家常小炒"});
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"}); // not before "关闭"
+
+    win.CloseManager->trigger();
+    EXPECT_FALSE(win.isVisible());
+    EXPECT_EQ(m.indexRecipes(), (QStringList{"白切鸡", "鱼香肉丝", "地三鲜"}));
+    EXPECT_TRUE(m.managerErrors.isEmpty());
+}
+
+TEST(PackageManager, CloseRebuildsOnlyAfterAChangeAndTheCloseBoxNever)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "", "", ""}}));
+    // Rows added behind the window's back show whether the index was rebuilt.
+    m.lib.add("拍黄瓜");
+
+    win.show();
+    win.CloseManager->trigger();
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"});
+
+    win.show();
+    m.select("a.cpk");
+    win.AppendPackage->trigger();
+    win.close();
+    EXPECT_FALSE(win.isVisible());
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"});
+
+    // A new visit starts unchanged; a package saved meanwhile is listed.
+    writePackage(m.path("b.cpk"), packageHeader("乙"), packageRecipes({}));
+    win.show();
+    EXPECT_FALSE(win.ManagerChanged);
+    EXPECT_EQ(m.files(), (QStringList{"a.cpk", "b.cpk"}));
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：已导入")); // a.cpk still selected
+    win.CloseManager->trigger();
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"});
+}
+
+TEST(PackageManager, UnreadableFilesShowNothingAndCannotBeImported)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "", "", ""}}));
+    QDir().mkpath(m.lib.appDir() + "scratch");
+    writeRaw(m.path("b-newer.cpk"), unknownVersionPackage(m.lib.appDir() + "scratch/v.cpk"));
+    writeRaw(m.path("c-broken.cpk"), "not a package at all");
+    win.show();
+
+    const struct { const char *file; const char *says; } cases[] = {
+        {"b-newer.cpk", "2.0"},
+        {"c-broken.cpk", "损坏"},
+    };
+    for (const auto &c : cases) {
+        m.select("a.cpk"); // a readable package first: nothing of it may stay
+        ASSERT_EQ(win.DBGrid1->model()->rowCount(), 1);
+        m.select(QString::fromLatin1(c.file));
+        EXPECT_EQ(win.labelTitle->text(), QStringLiteral("标题：")) << c.file;
+        EXPECT_EQ(win.LabelArthor->text(), QStringLiteral("作者：")) << c.file;
+        EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：无法读取")) << c.file;
+        EXPECT_TRUE(win.RichEditIntro->toPlainText().contains(QString::fromUtf8(c.says))) << c.file;
+        EXPECT_EQ(win.DBGrid1->model()->rowCount(), 0) << c.file;
+        EXPECT_FALSE(win.AppendPackage->isEnabled()) << c.file;
+        // Even asked directly, the store has nothing to import under its name.
+        win.AppendPackageExecute();
+        EXPECT_TRUE(m.store->AppendCurPackageExecute());
+        EXPECT_TRUE(m.store->packageInfos().isEmpty()) << c.file;
+        EXPECT_EQ(m.store->recipeCount(), 1) << c.file;
+    }
+    EXPECT_TRUE(m.managerErrors.isEmpty());
+}
+
+TEST(PackageManager, ARefusedImportIsReportedAndTheFixedFileImports)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"),
+                 packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", "约20分钟"}}));
+    win.show();
+    m.select("dongpo.cpk");
+    win.AppendPackage->trigger();
+    ASSERT_EQ(m.managerErrors.size(), 1);
+    EXPECT_TRUE(m.managerErrors[0].contains(QStringLiteral("东坡肉"))) << m.managerErrors[0].toStdString();
+    EXPECT_TRUE(m.managerErrors[0].contains(QStringLiteral("烹调时间"))) << m.managerErrors[0].toStdString();
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+    EXPECT_TRUE(win.AppendPackage->isEnabled());
+    EXPECT_FALSE(win.ManagerChanged);
+    EXPECT_EQ(win.PackageTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(m.form->ThemeListTree->topLevelItemCount(), 0);
+
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"),
+                 packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", "20分钟"}}));
+    m.select("dongpo.cpk");
+    win.FileListBoxChange(); // the same entry again: read the file anew
+    win.AppendPackage->trigger();
+    EXPECT_EQ(m.managerErrors.size(), 1);
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：已导入"));
+    EXPECT_EQ(m.store->recipeCount(), 3);
+}
+
+TEST(PackageManager, InstalledTabShowsDetailsAndRemovesAPackage)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "", "", ""}, {"地三鲜", "", "", ""}}));
+    writePackage(m.path("b.cpk"), packageHeader("乙"), packageRecipes({{"鱼香肉丝", "", "", ""}}));
+    win.show();
+    for (const char *file : {"a.cpk", "b.cpk"}) {
+        m.select(QString::fromLatin1(file));
+        win.AppendPackage->trigger();
+    }
+    win.close();
+    win.show();
+    EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), (QStringList{"甲", "乙"}));
+
+    win.RzPageControl1->setCurrentIndex(1);
+    win.RemovePackage->trigger(); // nothing selected
+    EXPECT_EQ(m.store->packageInfos().size(), 2);
+
+    win.PackageTreeView->setCurrentItem(win.PackageTreeView->topLevelItem(0));
+    EXPECT_EQ(win.LabelTitle2->text(), QStringLiteral("标题：甲"));
+    EXPECT_EQ(win.LabelFilename->text(), QStringLiteral("原始文件名：a.cpk"));
+    EXPECT_EQ(win.LabelArthor2->text(), QStringLiteral("作者：老王"));
+    EXPECT_EQ(win.LabelInputTIme->text(),
+              QStringLiteral("安装时间：") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    EXPECT_EQ(win.RichEditIntroMDB->toPlainText(), QStringLiteral("家里常做的菜。\n第二行。"));
+
+    win.RemovePackage->trigger();
+    EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), QStringList{"乙"});
+    EXPECT_EQ(win.LabelTitle2->text(), QStringLiteral("标题："));
+    EXPECT_EQ(win.LabelFilename->text(), QStringLiteral("原始文件名："));
+    EXPECT_TRUE(win.RichEditIntroMDB->toPlainText().isEmpty());
+    EXPECT_TRUE(win.ManagerChanged);
+    // b.cpk is still selected on the first tab; a.cpk may come in again.
+    m.select("a.cpk");
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+
+    win.CloseManager->trigger();
+    EXPECT_EQ(m.indexRecipes(), (QStringList{"白切鸡", "鱼香肉丝"}));
+    // The theme made at the import stays.
+    EXPECT_EQ(ViewerWindow::texts(m.form->ThemeListTree), (QStringList{"甲", "乙"}));
+
+    win.show();
+    win.RzPageControl1->setCurrentIndex(1);
+    win.PackageTreeView->setCurrentItem(win.PackageTreeView->topLevelItem(0));
+    win.RemovePackage->trigger();
+    EXPECT_EQ(win.PackageTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(win.LabelTitle2->text(), QStringLiteral("标题："));
+    EXPECT_EQ(m.store->recipeCount(), 1);
+    EXPECT_TRUE(m.managerErrors.isEmpty());
+}
+
+TEST(PackageManager, TheMainWindowOpensIt)
+{
+    Manager m;
+    m.form->PackageManegeWin = m.win.get();
+    EXPECT_TRUE(m.form->ShowPackage->isEnabled());
+    QTimer::singleShot(0, m.win.get(), [&m] {
+        EXPECT_TRUE(m.win->isModal());
+        EXPECT_EQ(m.win->windowTitle(), QStringLiteral("菜谱包管理"));
+        m.win->CloseManager->trigger();
+    });
+    m.form->ShowPackage->trigger();
+    EXPECT_FALSE(m.win->isVisible());
+}

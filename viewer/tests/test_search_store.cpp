@@ -1,0 +1,195 @@
+// Recipe search by name and ingredient, and the ingredient names of a
+// recipe, against a real library file.
+#include "libraryfixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using Hits = QList<TMainDataModule::SearchHit>;
+
+QStringList names(const Hits &hits)
+{
+    QStringList out;
+    for (const auto &h : hits)
+        out << h.name;
+    return out;
+}
+
+// Runs `sql` on the library file through a connection of its own.
+void alterLibrary(const TempLibrary &lib, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
+        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString();
+    }
+    QSqlDatabase::removeDatabase("alter");
+}
+
+} // namespace
+
+// "中文" is D6 D0 CE C4 in GBK, and D0 CE is "形"; "丄" is 81 41, whose
+// trail byte is "A". Neither key occurs in those texts.
+TEST(RecipeSearch, ByNameInTableOrderWholeCharactersAndCase)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator exact = lib.add("鸡");
+    lib.add("宫保鸡丁");
+    lib.add("麻婆豆腐");
+    lib.add("白切鸡");
+    lib.add("Tofu");
+    lib.add("tofu soup");
+    lib.add("中文");
+    lib.add("丄");
+
+    const struct { const char *key; QStringList found; } cases[] = {
+        {"鸡", {"鸡", "宫保鸡丁", "白切鸡"}},
+        {"鸡丁", {"宫保鸡丁"}},
+        {"Tofu", {"Tofu"}},
+        {"tofu", {"tofu soup"}},
+        {" 鸡", {}}, // the store does not trim
+        {"", {}},
+        {"形", {}},
+        {"A", {}},
+        {"红烧肉", {}},
+    };
+    for (const auto &c : cases) {
+        Hits hits;
+        const bool any = lib.store->SearchCookBookName(QString::fromUtf8(c.key), hits);
+        EXPECT_EQ(names(hits), c.found) << c.key;
+        EXPECT_EQ(any, !c.found.isEmpty()) << c.key;
+    }
+    Hits hits;
+    lib.store->SearchCookBookName("鸡", hits);
+    EXPECT_EQ(hits.first().locator, exact);
+}
+
+TEST(RecipeSearch, BySourceOnlyOnCharacterBoundaries)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator lamb = lib.add("葱爆羊肉", {}, {}, "羊肉 300克\r\n葱 2根");
+    lib.add("中文菜", {}, {}, "中文");
+    lib.add("丄菜", {}, {}, "丄 1个");
+    lib.add("苹果派", {}, {}, "Apple 2个\r\n黄油 50克");
+    lib.add("问号", {}, {}, "少许?");
+    lib.add("空", {}, {}, "");
+    // A long text puts the key far past the first blocks.
+    lib.add("长", {}, {}, QString(500, QChar(0x6C34)) + "中文形");
+
+    const struct { QString key; QStringList found; } cases[] = {
+        {"羊肉", {"葱爆羊肉"}},
+        {"葱爆", {}},           // only in the name
+        {"形", {"长"}},         // never across 中文
+        {"A", {"苹果派"}},      // never inside 丄
+        {"a", {}},
+        {"apple", {}},
+        {"300克\r\n葱", {"葱爆羊肉"}},
+        {"", {}},
+        {QString::fromUtf8("🍳"), {}}, // no GBK form: not searched for as '?'
+    };
+    ASSERT_TRUE(lib.store->moveTo(lamb));
+    for (const auto &c : cases) {
+        Hits hits;
+        EXPECT_TRUE(lib.store->SearchCookBookSource(c.key, hits)) << c.key.toStdString();
+        EXPECT_EQ(names(hits), c.found) << c.key.toStdString();
+    }
+    Hits hits;
+    lib.store->SearchCookBookName("菜", hits);
+    EXPECT_EQ(lib.store->currentLocator(), lamb);
+    EXPECT_EQ(lib.store->currentRecipe().name, QStringLiteral("葱爆羊肉"));
+}
+
+TEST(RecipeSearch, ClosedTablesFindNothing)
+{
+    TempLibrary lib(false);
+    lib.open();
+    Hits hits;
+    EXPECT_FALSE(lib.store->SearchCookBookName("鸡", hits));
+    EXPECT_TRUE(lib.store->SearchCookBookSource("鸡", hits));
+    QStringList list;
+    EXPECT_TRUE(lib.store->GetCurSourceList(list));
+    EXPECT_TRUE(hits.isEmpty());
+    EXPECT_TRUE(list.isEmpty());
+}
+
+// The order of the index decides which of two overlapping names is listed:
+// the one listed first takes its places in the text.
+TEST(IngredientList, IndexOrderDecidesOverlappingNames)
+{
+    TempLibrary lib;
+    lib.open();
+    for (const char *n : {"白", "葱白", "姜"}) // insertion order is neither index order
+        ASSERT_TRUE(lib.store->appendSourceName(QString::fromUtf8(n)));
+    const RowLocator dish = lib.add("葱烧海参", {}, {}, "海参 2只\r\n葱白 2段\r\n姜 1块");
+
+    ASSERT_TRUE(lib.store->moveTo(dish));
+    QStringList longestFirst;
+    EXPECT_TRUE(lib.store->GetCurSourceList(longestFirst));
+    EXPECT_EQ(longestFirst, (QStringList{"葱白", "姜"}));
+
+    alterLibrary(lib, {"DROP INDEX namelength",
+                       "CREATE INDEX namelength ON sourcelist (length(name) ASC, name)"});
+    QStringList shortestFirst;
+    lib.store->GetCurSourceList(shortestFirst);
+    EXPECT_EQ(shortestFirst, (QStringList{"姜", "白"}));
+    EXPECT_EQ(lib.store->currentLocator(), dish);
+}
+
+TEST(IngredientList, AcrossRecipesEachNameOnceAtItsFirstPlace)
+{
+    TempLibrary lib;
+    lib.open();
+    for (const char *n : {"葱白", "白糖", "白", "姜", "糖", "形", "A", "Tofu"})
+        ASSERT_TRUE(lib.store->appendSourceName(QString::fromUtf8(n)));
+    const RowLocator first = lib.add("一", {}, {}, "葱白 2段\r\n姜 1块");
+    // 葱白 is listed already, so it keeps its place here and 白 is found in it.
+    const RowLocator second = lib.add("二", {}, {}, "葱白 1段\r\n白糖 1勺");
+    const RowLocator noneKnown = lib.add("三", {}, {}, "中文 丄 tofu");
+    const RowLocator empty = lib.add("四");
+
+    QStringList list;
+    for (RowLocator l : {first, second, noneKnown, empty}) {
+        ASSERT_TRUE(lib.store->moveTo(l));
+        EXPECT_TRUE(lib.store->GetCurSourceList(list));
+    }
+    EXPECT_EQ(list, (QStringList{"葱白", "姜", "白糖", "白"}));
+
+    // A name already held in another case counts as held.
+    const RowLocator latin = lib.add("五", {}, {}, "Tofu 1块");
+    QStringList seeded{"tofu"};
+    EXPECT_TRUE(lib.store->GetSourceListOf(latin, seeded));
+    EXPECT_EQ(seeded, QStringList{"tofu"});
+
+    ASSERT_TRUE(lib.store->deleteRecipe(second));
+    QStringList untouched{"x"};
+    EXPECT_FALSE(lib.store->GetSourceListOf(second, untouched));
+    EXPECT_EQ(untouched, QStringList{"x"});
+}
+
+TEST(RecipeStore, LocatorAtFollowsTableOrder)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator a = lib.add("甲");
+    const RowLocator b = lib.add("乙");
+    const RowLocator c = lib.add("丙");
+    ASSERT_TRUE(lib.store->deleteRecipe(b));
+    EXPECT_EQ(lib.store->locatorAt(0), a);
+    EXPECT_EQ(lib.store->locatorAt(1), c);
+    EXPECT_FALSE(lib.store->locatorAt(2));
+    EXPECT_FALSE(lib.store->locatorAt(-1));
+}
