@@ -472,6 +472,9 @@ void TMainForm::SaveIni()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // The theme on show keeps its changes in the tree until it is left;
+    // closing leaves it too, or a recipe just dropped on it would be lost.
+    ThemeListTreeChanging(ThemeListTree->currentItem());
     SaveIni();
     event->accept();
 }

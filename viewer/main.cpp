@@ -3,6 +3,7 @@
 #include "MainWin.h"
 #include "PackageManegeForm.h"
 #include "ProgramDir.h"
+#include "QtTexts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kitchenshelf"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vuvu美食菜谱"));
+    InstallChineseQtTexts();
 
     QSplashScreen *splash = ShowSplash();
     const QString appDir = ProgramDir::current();

@@ -121,6 +121,19 @@ TEST(ThemesPanel, TheMenuItemsAddTheSelectedRecipe)
     EXPECT_EQ(ViewerWindow::texts(form.ThemeShowTree), (QStringList{"油条", "豆浆", "红烧肉", "米饭"}));
 }
 
+TEST(ThemesPanel, ClosingTheWindowKeepsTheThemeOnShow)
+{
+    ViewerWindow w(breakfastAndSupper);
+    TMainForm &form = *w.form;
+    form.ThemeListTree->setCurrentItem(w.theme("晚餐"));
+    form.BrwTreeView->setCurrentItem(w.indexNode("油条"));
+    ASSERT_NE(form.TodayMenuTreeDragDrop(form.ThemeShowTree, form.BrwTreeView), nullptr);
+    EXPECT_EQ(w.storedList("晚餐"), QStringLiteral("米饭|红烧肉"));
+    form.close();
+    // What was on show, the unterminated last entry having never been shown.
+    EXPECT_EQ(w.storedList("晚餐"), QStringLiteral("米饭|油条|"));
+}
+
 TEST(ThemesPanel, CreateRetitleAndDeleteRebuildTheSubMenus)
 {
     ViewerWindow w(breakfastAndSupper);
