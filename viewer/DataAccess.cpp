@@ -1,5 +1,7 @@
 #include "DataAccess.h"
 
+#include "StoreQuery.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -70,20 +72,9 @@ QString groupColumn(const QString &field)
     return allowed.contains(f) ? f : QString();
 }
 
-QString lastError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
+using StoreQuery::errorText;
 
-bool exec(QSqlQuery &q, QString *error)
-{
-    if (q.exec())
-        return true;
-    if (error)
-        *error = lastError(q);
-    return false;
-}
+using StoreQuery::run;
 
 CookbookRow rowFromQuery(const QSqlQuery &q)
 {
@@ -156,7 +147,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
 
     QSqlQuery q(database);
     q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    if (!exec(q, error)) {
+    if (!run(q, error)) {
         database.close();
         return false;
     }
@@ -254,7 +245,7 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     q.addBindValue(row.stype);
     q.addBindValue(row.season);
     q.addBindValue(row.package);
-    if (!exec(q, error))
+    if (!run(q, error))
         return std::nullopt;
     return q.lastInsertId().toLongLong();
 }
@@ -264,7 +255,7 @@ bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE id = ?"));
     q.addBindValue(locator);
-    if (!exec(q, error))
+    if (!run(q, error))
         return false;
     if (m_current.locator == locator)
         m_current = {};
@@ -276,7 +267,7 @@ bool TMainDataModule::appendSourceName(const QString &name, QString *error)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO sourcelist (name) VALUES (?)"));
     q.addBindValue(name);
-    return exec(q, error);
+    return run(q, error);
 }
 
 bool TMainDataModule::appendStyle(const StyleRow &style, QString *error)
@@ -286,7 +277,7 @@ bool TMainDataModule::appendStyle(const StyleRow &style, QString *error)
     q.addBindValue(style.title);
     q.addBindValue(style.cssfile);
     q.addBindValue(style.backcolor);
-    return exec(q, error);
+    return run(q, error);
 }
 
 QList<StyleRow> TMainDataModule::styles() const
@@ -326,14 +317,14 @@ bool TMainDataModule::CreateLibrary(const QString &path, QString *error)
                 if (!q.exec(QString::fromLatin1(statement))) {
                     ok = false;
                     if (error)
-                        *error = lastError(q);
+                        *error = errorText(q);
                     break;
                 }
             }
             if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
                 ok = false;
                 if (error)
-                    *error = lastError(q);
+                    *error = errorText(q);
             }
             if (ok)
                 database.commit();

@@ -3,6 +3,7 @@
 // A recipe belongs to its package through the package column, which holds
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
+#include "StoreQuery.h"
 
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -15,20 +16,8 @@
 
 namespace {
 
-QString engineText(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-bool run(QSqlQuery &q, QString *error)
-{
-    if (q.exec())
-        return true;
-    if (error)
-        *error = engineText(q);
-    return false;
-}
+using StoreQuery::errorText;
+using StoreQuery::run;
 
 QString fileNameOf(const QString &path)
 {
@@ -141,7 +130,7 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         insert.bindValue(8, value(row, Season));
         if (insert.exec())
             continue;
-        const QString engine = engineText(insert);
+        const QString engine = errorText(insert);
         const QString refusedField = refusedColumn(engine);
         if (refusedField.isEmpty())
             return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engine));

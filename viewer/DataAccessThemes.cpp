@@ -2,6 +2,7 @@
 // recipes, not their rows, so it survives the removal and re-import of a
 // package.
 #include "DataAccess.h"
+#include "StoreQuery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,16 +14,7 @@ namespace {
 
 const QChar kBar = QLatin1Char('|');
 
-bool run(QSqlQuery &q, QString *error)
-{
-    if (q.exec())
-        return true;
-    if (error) {
-        const QSqlError e = q.lastError();
-        *error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    }
-    return false;
-}
+using StoreQuery::run;
 
 } // namespace
 
