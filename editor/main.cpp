@@ -1,22 +1,17 @@
 #include "PackConfigWin.h"
 #include "ProgramDir.h"
+#include "QtTexts.h"
 #include "SysSettingsForm.h"
 #include "packdata.h"
 #include "packeditor.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("recipebinder"));
-    // Qt's own dialogs in Chinese too, where the system has the translation.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallChineseQtTexts();
     const QString programDir = ProgramDir::current();
 
     // The window comes first; it binds to the document once that exists.

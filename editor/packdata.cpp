@@ -572,14 +572,18 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
         return true;
 
     // A page in another script can bring hundreds; the first few say enough.
-    constexpr int MaxNamed = 30;
+    // Each comes with its code, since the font may well lack it too.
+    constexpr int MaxNamed = 20;
     QStringList named;
     int count = 0;
     for (qsizetype i = 0; i < missing.size(); ++count) {
-        const qsizetype length = missing[i].isHighSurrogate() && i + 1 < missing.size() ? 2 : 1;
-        if (count < MaxNamed)
-            named.append(missing.mid(i, length));
-        i += length;
+        const bool pair = missing[i].isHighSurrogate() && i + 1 < missing.size();
+        const char32_t code = pair ? QChar::surrogateToUcs4(missing[i], missing[i + 1]) : missing[i].unicode();
+        if (count < MaxNamed) {
+            const QString hex = QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            named.append(QStringLiteral("%1(U+%2)").arg(missing.mid(i, pair ? 2 : 1), hex));
+        }
+        i += pair ? 2 : 1;
     }
     QString list = named.join(QLatin1Char(' '));
     if (count > MaxNamed)

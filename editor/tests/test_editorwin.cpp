@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -23,11 +24,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -48,6 +59,41 @@ QStringList items(const QComboBox *box)
 }
 
 const QString Cai(1, QChar(0x83DC)); // 菜, two bytes in GBK
+
+// Drops files as a file manager does: their URLs, and their paths as text,
+// which a text box would otherwise paste. The drop reaches the first widget
+// that takes drops, going up from `under`, the one under the cursor.
+bool dropFiles(QWidget *under, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    data.setText(paths.join(QLatin1Char('\n')));
+    QWidget *target = under;
+    while (!target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A recipe page in the given charset; its clip text as the clip box shows it.
+QString recipePage(const char *charset)
+{
+    return QStringLiteral("<html><head>\r\n<meta charset=\"%1\">\r\n<title>红烧肉 &amp; 米饭</title></head>\r\n"
+                          "<body>\r\n<h1>红烧肉</h1>\r\n"
+                          "<p>　　五花肉 500克&nbsp;<a href=\"more.htm\">更多</a></p>\r\n"
+                          "<p>冰糖 30克<br>生抽 2勺</p>\r\n<script>var x = 1;</script>\r\n"
+                          "</body></html>\r\n")
+        .arg(QLatin1String(charset));
+}
+const QString RecipePageClip = QStringLiteral("红烧肉 & 米饭\n红烧肉\n五花肉 500克\n冰糖 30克\n生抽 2勺\n");
 
 class EditorWindow : public ::testing::Test
 {
@@ -82,6 +128,11 @@ protected:
         doc->chooseOpenFile = [this](const QString &) { return openChoice; };
         doc->chooseSaveFile = [this](const QString &proposed) { return saveChoice.isNull() ? proposed : saveChoice; };
         doc->showError = [this](const QString &text) { errors << text; };
+        desk->showError = [this](const QString &text) { errors << text; };
+        desk->chooseTextFiles = [this](const QString &folder) {
+            textFolders << folder;
+            return textChoice;
+        };
         packageSettings->showMessage = [this](const QString &text) { messages << text; };
 
         doc->DataModuleCreate();
@@ -137,7 +188,8 @@ protected:
     std::deque<bool> answers;
     QString openChoice;
     QString saveChoice;
-    QStringList questions, errors, messages;
+    QStringList textChoice;
+    QStringList questions, errors, messages, textFolders;
 };
 
 } // namespace
@@ -480,4 +532,163 @@ TEST_F(EditorWindow, ClipFontRoundTripsThroughEditorIni)
     EXPECT_EQ(ini.readInteger(QStringLiteral("MemoClip"), QStringLiteral("FontSize"), 0), 14);
     EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Left"), 0), 50);
     EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Width"), 0), TBinderDesk::DesignWidth);
+}
+
+// --- clip files ----------------------------------------------------------------
+
+TEST_F(EditorWindow, DroppedFilesAreListedAndSteppedThrough)
+{
+    start();
+    const QString txt = appDir() + QStringLiteral("clip/配料.txt");
+    const QString jpg = appDir() + QStringLiteral("clip/photo.jpg");
+    const QString htm = appDir() + QStringLiteral("clip/红烧肉.HTM");
+    const QString word = appDir() + QStringLiteral("clip/notes.doc");
+    const QString html = appDir() + QStringLiteral("clip/soup.html");
+    writeFile(txt, Gbk::encode(QStringLiteral("第一行\r\n第二行")));
+    writeFile(jpg, "\xFF\xD8\xFF");
+    writeFile(htm, Gbk::encode(recipePage("gb2312")));
+    writeFile(word, "x");
+    writeFile(html, "<title>Soup</title><body><p>water</p></body>");
+
+    ASSERT_TRUE(dropFiles(desk.get(), {txt, jpg, htm, word, html}));
+    const QStringList listed = {QDir::toNativeSeparators(txt), QDir::toNativeSeparators(htm),
+                                QDir::toNativeSeparators(html)};
+    EXPECT_EQ(items(desk->ComboFileList), listed);
+    EXPECT_EQ(desk->ComboFileList->currentIndex(), 0);
+    EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("第一行\n第二行"));
+
+    const QString soup = QStringLiteral("Soup\nwater\n");
+    const QString first = QStringLiteral("第一行\n第二行");
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        int index;
+        bool back, forward; // lastFile and nextFile enabled
+        QString clip;
+    };
+    const Step steps[] = {
+        {"start", [] {}, 0, false, true, first},
+        {"next", [this] { desk->nextFile->click(); }, 1, true, true, RecipePageClip},
+        {"next", [this] { desk->nextFile->click(); }, 2, true, false, soup},
+        {"last", [this] { desk->lastFile->click(); }, 1, true, true, RecipePageClip},
+        {"list: first entry", [this] { QTest::keyClick(desk->ComboFileList, Qt::Key_Home); }, 0, false, true, first},
+        {"list: last entry", [this] { QTest::keyClick(desk->ComboFileList, Qt::Key_End); }, 2, true, false, soup},
+        // Choosing the entry shown reads it again, over what was typed.
+        {"list: same entry",
+         [this] {
+             desk->MemoClip->setPlainText(QStringLiteral("typed"));
+             emit desk->ComboFileList->activated(2);
+         },
+         2, true, false, soup},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        EXPECT_EQ(desk->ComboFileList->currentIndex(), st.index);
+        EXPECT_EQ(desk->lastFile->isEnabled(), st.back);
+        EXPECT_EQ(desk->nextFile->isEnabled(), st.forward);
+        EXPECT_EQ(desk->MemoClip->toPlainText(), st.clip);
+    }
+
+    // Dropped on the clip box, the files are read, not their paths pasted.
+    ASSERT_TRUE(dropFiles(desk->MemoClip->viewport(), {html, txt}));
+    EXPECT_EQ(desk->ComboFileList->count(), 2);
+    EXPECT_EQ(desk->MemoClip->toPlainText(), soup);
+
+    // A drop of other files only empties the list and keeps the text.
+    ASSERT_TRUE(dropFiles(desk.get(), {jpg, word}));
+    EXPECT_EQ(desk->ComboFileList->count(), 0);
+    EXPECT_FALSE(desk->ComboFileList->isEnabled());
+    EXPECT_FALSE(desk->lastFile->isEnabled());
+    EXPECT_FALSE(desk->nextFile->isEnabled());
+    EXPECT_EQ(desk->MemoClip->toPlainText(), soup);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// Opened pages show the same text whether stored in GBK or UTF-8; what GBK
+// cannot hold stays in the clip and the card, and a save asks about it.
+TEST_F(EditorWindow, OpenedPagesFeedTheCardWhateverTheirEncoding)
+{
+    start();
+    const QString gbk = appDir() + QStringLiteral("pages/gbk.htm");
+    const QString utf8 = appDir() + QStringLiteral("pages/utf8.html");
+    const QString emoji = appDir() + QStringLiteral("pages/emoji.txt");
+    writeFile(gbk, Gbk::encode(recipePage("gb2312")));
+    writeFile(utf8, recipePage("utf-8").toUtf8());
+    writeFile(emoji, QStringLiteral("小米辣😀 3个\n").toUtf8());
+
+    // A cancelled dialog changes nothing.
+    desk->MemoClip->setPlainText(QStringLiteral("before"));
+    desk->SelFile->click();
+    EXPECT_EQ(desk->ComboFileList->count(), 0);
+    EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("before"));
+
+    textChoice = {gbk, utf8, emoji};
+    desk->SelFile->click();
+    EXPECT_EQ(items(desk->ComboFileList).size(), 3);
+    EXPECT_EQ(desk->MemoClip->toPlainText(), RecipePageClip);
+    desk->nextFile->click();
+    EXPECT_EQ(desk->MemoClip->toPlainText(), RecipePageClip);
+
+    selectInClip(QStringLiteral("红烧肉 & 米饭"));
+    desk->CopyToName->trigger();
+    EXPECT_EQ(field(u"name"), QStringLiteral("红烧肉 & 米饭"));
+
+    desk->nextFile->click();
+    selectInClip(QStringLiteral("小米辣😀 3个"));
+    desk->CopyToSource->trigger();
+    EXPECT_EQ(field(u"source"), QStringLiteral("小米辣😀 3个"));
+
+    // The next dialog starts where the last files came from.
+    textChoice.clear();
+    desk->SelFile->click();
+    ASSERT_EQ(textFolders.size(), 3);
+    EXPECT_EQ(textFolders[0], QDir::homePath());
+    EXPECT_EQ(textFolders[2], appDir() + QStringLiteral("pages"));
+
+    answers = {false};
+    desk->SavePackage->trigger();
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600)\n是否继续保存？")});
+    EXPECT_TRUE(doc->PackageModified);
+    EXPECT_FALSE(QDir(appDir() + QStringLiteral("packages")).exists(QStringLiteral("菜谱包1.cpk")));
+}
+
+TEST_F(EditorWindow, UnreadableFileIsReportedAndTheClipTextKept)
+{
+    // Reading the process's own memory file from its start fails.
+    if (!QFileInfo(QStringLiteral("/proc/self/mem")).isFile())
+        GTEST_SKIP() << "needs /proc/self/mem";
+    start();
+    const QString good = appDir() + QStringLiteral("good.txt");
+    const QString bad = appDir() + QStringLiteral("bad.txt");
+    writeFile(good, "readable");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), bad));
+
+    ASSERT_TRUE(dropFiles(desk.get(), {good, bad}));
+    EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("readable"));
+    desk->nextFile->click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("无法读取文件"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(bad))) << errors[0].toStdString();
+    EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("readable"));
+    EXPECT_EQ(desk->ComboFileList->currentIndex(), 1);
+}
+
+TEST_F(EditorWindow, DamagedTagTableIsReportedOnceAndBuiltInRowsServe)
+{
+    writeFile(appDir() + QStringLiteral("HTMLtag.xml"), "<?xml version=\"1.0\"?><DATAPACKET/>");
+    start();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("HTMLtag.xml"))) << errors[0].toStdString();
+    desk->hide();
+    desk->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1);
+
+    const QString page = appDir() + QStringLiteral("page.htm");
+    writeFile(page, "<body><p>a<br>b&amp;c<img src=x.png><a href=y>link</a></body>");
+    ASSERT_TRUE(dropFiles(desk.get(), {page}));
+    EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("\na\nb&c\n"));
 }

@@ -18,6 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -339,6 +347,70 @@ TEST_F(Document, CancelledOrFailedSaveKeepsThePackageModified)
     EXPECT_TRUE(doc->PackageModified);
     EXPECT_TRUE(doc->PackageFileName.isEmpty());
     EXPECT_TRUE(doc->isPackageOpen());
+}
+
+// A package stores GBK: characters GBK lacks are named and asked about
+// before Save or Save As, never replaced unseen.
+TEST_F(Document, CharactersWithoutGbkFormAreNamedBeforeSaving)
+{
+    const QString question =
+        QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600) 𠮷(U+20BB7)\n是否继续保存？");
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"Save", [this] { return doc->actSavePackage(); }},
+        {"Save As", [this] { return doc->SavePackageAs(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(packages()).removeRecursively();
+        doc->PackageFileName.clear();
+        doc->PackageAuthor = QStringLiteral("小厨😀");
+        doc->MainPackage->setFieldValue(u"name", QStringLiteral("辣子鸡😀"));
+        doc->MainPackage->setFieldValue(u"tip", QStringLiteral("𠮷野家的做法"));
+
+        // No: nothing written, no file dialog, the package still modified.
+        questions.clear();
+        proposals.clear();
+        answers = {false};
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(questions, QStringList{question});
+        EXPECT_TRUE(proposals.isEmpty());
+        EXPECT_TRUE(doc->PackageModified);
+        EXPECT_TRUE(doc->PackageFileName.isEmpty());
+        EXPECT_TRUE(QDir(packages()).isEmpty());
+
+        // Yes: written, each such character as '?'.
+        answers = {true};
+        ASSERT_TRUE(c.save());
+        EXPECT_FALSE(doc->PackageModified);
+        auto [info, table] = readBack(doc->PackageFileName);
+        EXPECT_EQ(info.Author, QStringLiteral("小厨?"));
+        EXPECT_EQ(table.value(0, table.fieldIndex(u"name")), QStringLiteral("辣子鸡?"));
+        EXPECT_EQ(table.value(0, table.fieldIndex(u"tip")), QStringLiteral("?野家的做法"));
+    }
+
+    // A page in another script names the first twenty and counts them all.
+    QString hangul;
+    for (char16_t c = 0xAC00; c < 0xAC00 + 40; ++c)
+        hangul += QChar(c);
+    doc->PackageAuthor = QStringLiteral("小厨");
+    doc->MainPackage->setFieldValue(u"name", QStringLiteral("辣子鸡"));
+    doc->MainPackage->setFieldValue(u"tip", QString());
+    doc->MainPackage->setFieldValue(u"cooking", hangul);
+    questions.clear();
+    answers = {false};
+    EXPECT_FALSE(doc->actSavePackage());
+    ASSERT_EQ(questions.size(), 1);
+    QStringList first20;
+    for (const QChar c : hangul.left(20))
+        first20 << QStringLiteral("%1(U+%2)").arg(c).arg(c.unicode(), 0, 16).toUpper();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("：") + first20.join(u' ') + QStringLiteral(" 等40个字符\n")))
+        << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains(hangul[20]));
 }
 
 TEST_F(Document, OpenTakesHeaderAndRowsAndNewKeepsItsDefaults)
