@@ -613,22 +613,9 @@ bool TPackageDataModule::actSavePackage()
     // Asked before the file dialog: a No means no save at all.
     if (!confirmLostCharacters(header))
         return false;
-    QString path = PackageFileName;
-    if (path.isEmpty()) {
-        CreateDefPackageName();
-        QDir().mkpath(packagesFolder());
-        path = chooseSaveFile ? chooseSaveFile(DefPackageFileName) : QString();
-        if (path.isEmpty())
-            return false;
-    }
     // The name is kept only once the file is written, so a failed first
     // save asks for a name again next time.
-    if (!writePackage(path, header))
-        return false;
-    PackageFileName = path;
-    PackageModified = false;
-    emit packageChanged();
-    return true;
+    return saveTo(PackageFileName, header);
 }
 
 bool TPackageDataModule::SavePackageAs()
@@ -639,11 +626,18 @@ bool TPackageDataModule::SavePackageAs()
     const TPackageInfo header = headerToWrite(QString());
     if (!confirmLostCharacters(header))
         return false;
-    CreateDefPackageName();
-    QDir().mkpath(packagesFolder());
-    const QString path = chooseSaveFile ? chooseSaveFile(DefPackageFileName) : QString();
-    if (path.isEmpty())
-        return false;
+    return saveTo(QString(), header);
+}
+
+bool TPackageDataModule::saveTo(QString path, const TPackageInfo &header)
+{
+    if (path.isEmpty()) {
+        CreateDefPackageName();
+        QDir().mkpath(packagesFolder());
+        path = chooseSaveFile ? chooseSaveFile(DefPackageFileName) : QString();
+        if (path.isEmpty())
+            return false;
+    }
     if (!writePackage(path, header))
         return false;
     PackageFileName = path;

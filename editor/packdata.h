@@ -233,6 +233,8 @@ private:
     // none or the user agrees.
     bool confirmLostCharacters(const TPackageInfo &header);
     bool writePackage(const QString &path, const TPackageInfo &header);
+    // Writes to `path`, or to a file the user chooses when it is empty.
+    bool saveTo(QString path, const TPackageInfo &header);
     void commitForSave();
     void reportError(const QString &text);
 };

@@ -1,5 +1,6 @@
 // Recipe page and text builders, the page template and the markup cleaner.
 
+#include "recipefixture.h"
 #include "HtmlFunc_short.h"
 #include "PageSanitizer.h"
 #include "ShowCookBook.h"
@@ -49,31 +50,6 @@ const char *const TemplateLines[] = {
     "<b>做法：</b>",
     "<p><!#cooking> ",
 };
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QByteArray scrambled(const QString &text)
-{
-    return StringCryp::ScrambleText(Gbk::encode(text));
-}
-
-CookbookRow sampleRow()
-{
-    CookbookRow row;
-    row.name = u8("宫保鸡丁");
-    row.style = u8("川菜");
-    row.time = u8("20分钟");
-    row.stype = u8("禽肉");
-    row.taste = u8("麻辣");
-    row.season = u8("四季");
-    row.ctype = u8("炒");
-    row.source = scrambled(u8("鸡胸肉 300克\r\n花生米 50克"));
-    row.cooking = scrambled(u8("鸡肉切丁。\r\n爆炒出锅。"));
-    return row;
-}
 
 QStringList pageLines(const QString &page)
 {

@@ -1,5 +1,6 @@
 // The page view with a real browser: recipe pages as the viewer shows them.
 
+#include "recipefixture.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "StringCryp.h"
@@ -34,29 +35,10 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-QString u8(const char *s)
+// Its method carries markup, which must take effect on the page.
+CookbookRow markedUpRow()
 {
-    return QString::fromUtf8(s);
-}
-
-QByteArray scrambled(const QString &text)
-{
-    return StringCryp::ScrambleText(Gbk::encode(text));
-}
-
-CookbookRow sampleRow()
-{
-    CookbookRow row;
-    row.name = u8("宫保鸡丁");
-    row.style = u8("川菜");
-    row.time = u8("20分钟");
-    row.stype = u8("禽肉");
-    row.taste = u8("麻辣");
-    row.season = u8("四季");
-    row.ctype = u8("炒");
-    row.source = scrambled(u8("鸡胸肉 300克\r\n花生米 50克"));
-    row.cooking = scrambled(u8("鸡肉<b>切丁</b>。\r\n爆炒出锅。"));
-    return row;
+    return sampleRow(u8("鸡肉<b>切丁</b>。\r\n爆炒出锅。"));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -132,7 +114,7 @@ protected:
 
 TEST_F(PageViewTest, RecipePageShowsWithItsStyleSheetPictureAndChineseText)
 {
-    ShowRecipePage(frame.get(), sampleRow(), false, cssPath, appDir);
+    ShowRecipePage(frame.get(), markedUpRow(), false, cssPath, appDir);
 
     EXPECT_EQ(js(u8("document.characterSet")).toString(), u8("GBK"));
     EXPECT_EQ(js(u8("document.querySelector('h1').textContent")).toString(), u8("宫保鸡丁"));
@@ -149,7 +131,7 @@ TEST_F(PageViewTest, RecipePageShowsWithItsStyleSheetPictureAndChineseText)
 
 TEST_F(PageViewTest, HeadingTogglesTheDetailBlock)
 {
-    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), false));
     EXPECT_EQ(detailDisplay(), u8("none"));
     js(u8("document.querySelector('h1').click()"));
     EXPECT_EQ(detailDisplay(), u8("block"));
@@ -167,7 +149,7 @@ TEST_F(PageViewTest, HeadingTogglesTheDetailBlock)
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
     EXPECT_TRUE(eventually([&] { return detailDisplay() == u8("block"); }));
 
-    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), true));
     EXPECT_EQ(detailDisplay(), u8("block"));
 }
 
@@ -175,7 +157,7 @@ TEST_F(PageViewTest, HeadingTogglesTheDetailBlock)
 // counts is the document the browser builds from the finished page.
 TEST_F(PageViewTest, HostileRecipeTextsRunNothing)
 {
-    CookbookRow row = sampleRow();
+    CookbookRow row = markedUpRow();
     row.name = u8("<img src=x onerror=\"window.pwned='name'\">宫保<div id=detail>鸡丁</div>");
     row.taste = u8("<img src=\"x");                       // left open into the template
     row.style = u8(" onerror=window.pwned='open' x=");
@@ -252,7 +234,7 @@ TEST_F(PageViewTest, NothingIsFetchedFromTheNetwork)
 
 TEST_F(PageViewTest, SavedSourceIsTheCurrentDocumentInGbk)
 {
-    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), false));
     // A change made by script is saved too; a character GBK cannot hold
     // becomes a reference instead of '?'.
     js(u8("document.querySelector('h1').click();"
@@ -280,7 +262,7 @@ TEST_F(PageViewTest, SavedSourceIsTheCurrentDocumentInGbk)
 
 TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
 {
-    CookbookRow row = sampleRow();
+    CookbookRow row = markedUpRow();
     row.cooking = scrambled(QString(1500000, QChar(0x83DC)) + u8("完END"));
     ASSERT_TRUE(loadRecipe(row, false));
     EXPECT_FALSE(frame->spoolFilePath().isEmpty());
@@ -290,7 +272,7 @@ TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
               u8("rgb(1, 2, 3)"));
 
     const QString spool = frame->spoolFilePath();
-    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), false));
     EXPECT_TRUE(frame->spoolFilePath().isEmpty());
     EXPECT_FALSE(QFile::exists(spool));
     EXPECT_EQ(js(u8("document.querySelector('h1').textContent")).toString(), u8("宫保鸡丁"));
@@ -299,7 +281,7 @@ TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
 TEST_F(PageViewTest, RightButtonAsksTheOwnerForItsMenu)
 {
     showFrame();
-    ASSERT_TRUE(loadRecipe(sampleRow(), false));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), false));
     QSignalSpy wanted(frame.get(), &TWebFrame::contextMenuWanted);
     QWidget *surface = frame->WebBrowser->focusProxy();
     ASSERT_NE(surface, nullptr);
@@ -313,7 +295,7 @@ TEST_F(PageViewTest, RightButtonAsksTheOwnerForItsMenu)
 
 TEST_F(PageViewTest, PrintsToTheGivenPrinter)
 {
-    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), true));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = appDir + u8("page.pdf");
@@ -325,7 +307,7 @@ TEST_F(PageViewTest, PrintsToTheGivenPrinter)
 
 TEST_F(PageViewTest, PreviewDrawsThePage)
 {
-    ASSERT_TRUE(loadRecipe(sampleRow(), true));
+    ASSERT_TRUE(loadRecipe(markedUpRow(), true));
     int pagesShown = -1;
     QTimer poll;
     int ticks = 0;
@@ -346,7 +328,7 @@ TEST_F(PageViewTest, PreviewDrawsThePage)
 
 TEST(RecipeClipboard, CopiesThePlainText)
 {
-    const CookbookRow row = sampleRow();
+    const CookbookRow row = markedUpRow();
     CopyRecipeText(row, true);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), RecipeToText(row, true));
 }
