@@ -1,12 +1,12 @@
 #include "PackConfigWin.h"
 
+#include "SettingsFrame.h"
+
 #include "packdata.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -135,34 +135,13 @@ TpackConfigForm::TpackConfigForm(TPackageDataModule *document, const QString &pr
     SettingPages->addWidget(TabSheet1);
     SettingPages->addWidget(TabSheet2);
 
-    auto *buttons = new QDialogButtonBox;
-    buttons->setObjectName(QStringLiteral("RzDialogButtons1"));
-    OkButton = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    CancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    HelpButton = buttons->addButton(QStringLiteral("帮助"), QDialogButtonBox::HelpRole);
-    HelpButton->setEnabled(false);
+    const SettingsButtons buttons = BuildSettingsFrame(this, glTreeView1, SettingPages);
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
+    HelpButton = buttons.help;
     connect(OkButton, &QPushButton::clicked, this, &TpackConfigForm::RzDialogButtons1ClickOk);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(glTreeView1);
-    top->addWidget(SettingPages, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top, 1);
-    outer->addWidget(buttons);
-
-    connect(glTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            glTreeView1Change(glTreeView1->indexOfTopLevelItem(item));
-    });
-    glTreeView1->setCurrentItem(glTreeView1->topLevelItem(0));
     resize(520, 400);
-}
-
-void TpackConfigForm::glTreeView1Change(int index)
-{
-    if (index >= 0 && index < SettingPages->count())
-        SettingPages->setCurrentIndex(index);
 }
 
 void TpackConfigForm::showEvent(QShowEvent *event)

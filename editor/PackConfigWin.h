@@ -47,7 +47,6 @@ public:
     // Puts the document's values into the boxes.
     void FormShow();
     // Shows the page of tree entry `index`.
-    void glTreeView1Change(int index);
     // Takes the boxes into the document and closes, unless a value is too
     // long for the package: then it says so and the window stays.
     bool RzDialogButtons1ClickOk();

@@ -1,12 +1,12 @@
 #include "SysSettingsForm.h"
 
+#include "SettingsFrame.h"
+
 #include "packeditor.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,29 +62,14 @@ TSysSettingWin::TSysSettingWin(TBinderDesk *desk)
     SettingPages->setObjectName(QStringLiteral("SettingPages"));
     SettingPages->addWidget(ClipFontPage);
 
-    auto *buttons = new QDialogButtonBox;
-    buttons->setObjectName(QStringLiteral("RzDialogButtons1"));
-    OkButton = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    CancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    HelpButton = buttons->addButton(QStringLiteral("帮助"), QDialogButtonBox::HelpRole);
-    HelpButton->setEnabled(false);
+    const SettingsButtons buttons = BuildSettingsFrame(this, glTreeView1, SettingPages);
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
+    HelpButton = buttons.help;
     connect(OkButton, &QPushButton::clicked, this, &TSysSettingWin::RzDialogButtons1ClickOk);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(glTreeView1);
-    top->addWidget(SettingPages, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top, 1);
-    outer->addWidget(buttons);
 
     connect(Fontlist, &QComboBox::currentIndexChanged, this, &TSysSettingWin::FontlistChange);
     connect(FontSizeList, &QComboBox::editTextChanged, this, &TSysSettingWin::FontSizeListChange);
-    connect(glTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            glTreeView1Change(glTreeView1->indexOfTopLevelItem(item));
-    });
-    glTreeView1->setCurrentItem(glTreeView1->topLevelItem(0));
     resize(480, 320);
 }
 
@@ -131,12 +116,6 @@ void TSysSettingWin::FontSizeListChange()
     QFont font = FontPreviewMemo->font();
     font.setPointSize(size);
     FontPreviewMemo->setFont(font);
-}
-
-void TSysSettingWin::glTreeView1Change(int index)
-{
-    if (index >= 0 && index < SettingPages->count())
-        SettingPages->setCurrentIndex(index);
 }
 
 void TSysSettingWin::RzDialogButtons1ClickOk()

@@ -34,7 +34,6 @@ public:
     void FormShow();
     void FontlistChange();
     void FontSizeListChange();
-    void glTreeView1Change(int index);
     // The clip box takes the preview's font; the window closes.
     void RzDialogButtons1ClickOk();
 
