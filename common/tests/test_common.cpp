@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "IniFileIO.h"
 #include "ProgramDir.h"
 #include "gbktext.h"
@@ -7,24 +8,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(IniFile, ReadsGbkWithoutCaseAndFallsBackToDefaults)
 {

@@ -1,6 +1,7 @@
 // The editor's windows offscreen: the main window over a real document,
 // the package settings and system settings windows, and editor.ini. The
 // user's answers are scripted.
+#include "testfiles.h"
 #include "IniFileIO.h"
 #include "PackConfigWin.h"
 #include "SysSettingsForm.h"
@@ -34,21 +35,7 @@
 #include <functional>
 #include <ostream>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 QStringList items(const QComboBox *box)
 {

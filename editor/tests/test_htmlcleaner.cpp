@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "HtmlTagCleaner.h"
 #include "TextImport.h"
 #include "datapacket.h"
@@ -28,13 +29,6 @@ std::string visible(const QString &text)
     QString v = text;
     v.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
     return v.toStdString();
-}
-
-void writeFile(const QString &path, QByteArrayView bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size());
 }
 
 QByteArray packetOf(const QList<FieldDef> &fields, const QList<QStringList> &rows)

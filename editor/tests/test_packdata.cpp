@@ -2,6 +2,7 @@
 // and save, the save question, default file names and the header values,
 // with the user's answers scripted; and a saved package imported by the
 // viewer's store.
+#include "testfiles.h"
 #include "DataAccess.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -21,21 +22,7 @@
 #include <functional>
 #include <ostream>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 QStringList recipeRow(const QString &name, const QString &style = QStringLiteral("川菜"))
 {

@@ -1,5 +1,6 @@
 // Recipe page and text builders, the page template and the markup cleaner.
 
+#include "testfiles.h"
 #include "recipefixture.h"
 #include "HtmlFunc_short.h"
 #include "PageSanitizer.h"
@@ -16,12 +17,6 @@
 
 #include <ostream>
 #include <random>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The page view with a real browser: recipe pages as the viewer shows them.
 
+#include "testfiles.h"
 #include "recipefixture.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
@@ -27,31 +28,12 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Its method carries markup, which must take effect on the page.
 CookbookRow markedUpRow()
 {
     return sampleRow(u8("鸡肉<b>切丁</b>。\r\n爆炒出锅。"));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Polls until `done` holds; input events reach the page asynchronously.

@@ -1,5 +1,6 @@
 // Recipe search by name and ingredient, and the ingredient names of a
 // recipe, against a real library file.
+#include "testfiles.h"
 #include "libraryfixture.h"
 
 #include <QSqlDatabase>
@@ -7,11 +8,6 @@
 #include <QStringList>
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using Hits = QList<TMainDataModule::SearchHit>;

@@ -1,5 +1,6 @@
 // The search panel, today's table with its basket and shopping list, and
 // the reading history, on the real main window over a temporary library.
+#include "testfiles.h"
 #include "DataAccess.h"
 #include "IndexTree.h"
 #include "MainWin.h"
@@ -20,11 +21,6 @@
 #include <QTreeWidget>
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 struct Viewer
@@ -79,12 +75,6 @@ QStringList basket(QListWidget *list, Qt::CheckState *allState = nullptr)
     if (allState)
         *allState = allChecked ? Qt::Checked : Qt::Unchecked;
     return out;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

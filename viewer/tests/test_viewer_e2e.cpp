@@ -1,5 +1,6 @@
 // Starts the real main window on a temporary library, as the program does,
 // and reads back what the page view shows.
+#include "testfiles.h"
 #include "DataAccess.h"
 #include "IndexTree.h"
 #include "MainWin.h"
@@ -12,14 +13,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &text)
 {
