@@ -473,21 +473,37 @@ QString DecodeTitleEntities(QStringView text)
     return out;
 }
 
-QString DropBlankLines(QStringView text)
+namespace {
+
+// Calls `f(line, terminated)` for each line of `text`, split at CR LF, CR
+// or LF; a text that ends in a break has no empty line after it.
+template<typename F>
+void forEachLine(QStringView text, F f)
 {
     const qsizetype n = text.size();
-    QString out;
-    out.reserve(n + n / 8);
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
         while (end < n && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        if (end == n) {
-            out.append(text.mid(start)); // the unterminated last line, blank or not
+        f(text.mid(start, end - start), end < n);
+        if (end == n)
             break;
+        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
+    }
+}
+
+} // namespace
+
+QString DropBlankLines(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    forEachLine(text, [&out](QStringView line, bool terminated) {
+        if (!terminated) {
+            out.append(line); // the unterminated last line, blank or not
+            return;
         }
-        const QStringView line = text.mid(start, end - start);
         const bool blank = std::all_of(line.begin(), line.end(), [](QChar c) {
             return c.unicode() == IdeographicSpace || isTrimmed(c.unicode());
         });
@@ -495,30 +511,21 @@ QString DropBlankLines(QStringView text)
             out.append(line);
             out.append(u"\r\n");
         }
-        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
-    }
+    });
     return out;
 }
 
 QString TrimLines(QStringView text)
 {
-    const qsizetype n = text.size();
     QString out;
-    out.reserve(n + n / 8);
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        qsizetype from = start;
-        while (from < end && text[from] == QChar(IdeographicSpace))
+    out.reserve(text.size() + text.size() / 8);
+    forEachLine(text, [&out](QStringView line, bool) {
+        qsizetype from = 0;
+        while (from < line.size() && line[from] == QChar(IdeographicSpace))
             ++from;
-        out.append(TrimControl(text.mid(from, end - from)));
+        out.append(TrimControl(line.mid(from)));
         out.append(u"\r\n");
-        if (end == n)
-            break;
-        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
-    }
+    });
     return out;
 }
 
