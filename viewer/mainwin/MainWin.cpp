@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -551,4 +552,10 @@ void TMainForm::FullColClick()
     for (int i = 0; i < BrwTreeView->topLevelItemCount(); ++i)
         setExpandedRecursive(BrwTreeView->topLevelItem(i), false);
     BrwTreeView->setUpdatesEnabled(true);
+}
+
+void TMainForm::ShowPackageExecute()
+{
+    if (PackageManegeWin)
+        PackageManegeWin->exec();
 }

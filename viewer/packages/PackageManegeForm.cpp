@@ -456,9 +456,3 @@ void TPackageManegeWin::CloseManagerExecute()
         m_main->LoadIndexTree();
     accept();
 }
-
-void TMainForm::ShowPackageExecute()
-{
-    if (PackageManegeWin)
-        PackageManegeWin->exec();
-}

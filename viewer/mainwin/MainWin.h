@@ -20,7 +20,7 @@ class QToolButton;
 class QFileDialog;
 class QPushButton;
 class TShoplistWin;
-class TPackageManegeWin;
+class QDialog;
 struct ShownTheme;
 class SideGroup;
 class SideGroupBar;
@@ -179,7 +179,7 @@ public:
     static RowLocator themeRowOf(const QTreeWidgetItem *node);
 
     // Package manager: created once at start, opened modally.
-    TPackageManegeWin *PackageManegeWin = nullptr;
+    QDialog *PackageManegeWin = nullptr;
     QAction *ShowPackage = nullptr;
     void ShowPackageExecute();
     // ---- end of themes panel and package manager ----------------------------
