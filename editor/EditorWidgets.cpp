@@ -1,0 +1,110 @@
+#include "EditorWidgets.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace EditorWidgets {
+
+QString withSlash(const QString &path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    return p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
+}
+
+// Memo boxes hold '\n'; recipe texts are stored with CR LF like every text
+// file of the programs.
+QString toCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+QString fromCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The memo's text as typed: toPlainText() would turn no-break spaces into
+// plain ones.
+QString memoText(const QPlainTextEdit *memo)
+{
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Qt's own dialogs speak English unless told otherwise; the editor's words
+// are set here.
+bool askYesNoBox(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void errorBox(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, parent->windowTitle(), text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+void setChineseLabels(QFileDialog &dialog, const QString &accept)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型"));
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+}
+
+// The local files a drag carries, in the order they were picked.
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+QLabel *captionLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// A labelled text box of the recipe card.
+QWidget *memoPanel(const char *name, const QString &caption, QPlainTextEdit *memo)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QLatin1String(name));
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(2);
+    box->addWidget(captionLabel(caption, memo));
+    box->addWidget(memo, 1);
+    memo->setMinimumHeight(24);
+    panel->setMinimumHeight(40);
+    return panel;
+}
+
+} // namespace EditorWidgets
