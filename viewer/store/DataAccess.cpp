@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include "SchemaSteps.h"
 #include "StoreQuery.h"
 
 #include <QDir>
@@ -156,6 +157,12 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
         present << q.value(0).toString();
     for (int t = 0; t < TableCount; ++t)
         m_open[t] = present.contains(QLatin1String(kTableNames[t]), Qt::CaseInsensitive);
+    if (!SchemaSteps::upgrade(database, schemaVersion(), error)) {
+        for (bool &open : m_open)
+            open = false;
+        database.close();
+        return false;
+    }
     return true;
 }
 
@@ -321,7 +328,7 @@ bool TMainDataModule::CreateLibrary(const QString &path, QString *error)
                     break;
                 }
             }
-            if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
+            if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaSteps::FirstVersion))) {
                 ok = false;
                 if (error)
                     *error = errorText(q);
@@ -330,6 +337,10 @@ bool TMainDataModule::CreateLibrary(const QString &path, QString *error)
                 database.commit();
             else
                 database.rollback();
+            // A new file is made as first shipped, then takes the same steps
+            // an old one takes, so both end the same.
+            if (ok)
+                ok = SchemaSteps::upgrade(database, SchemaSteps::FirstVersion, error);
             database.close();
         }
     }

@@ -82,7 +82,8 @@ public:
     // The tables the store knows, in the order they are opened.
     enum Table { MainTable, PackagesInfoTable, SourceListTable, ThemeTable, StyleTable, CalenTable, TableCount };
 
-    // Schema version written into files this build creates.
+    // Schema version this build writes; SchemaSteps.cpp holds one step for
+    // each version after the first, and older files take them at open.
     static constexpr int SchemaVersion = 1;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
