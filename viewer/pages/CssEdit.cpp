@@ -1,0 +1,439 @@
+#include "CssEdit.h"
+
+#include "gbktext.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
+}
+
+QString trimmed(QStringView s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && isBlank(s[from]))
+        ++from;
+    while (to > from && isBlank(s[to - 1]))
+        --to;
+    return s.mid(from, to - from).toString();
+}
+
+QString trimmedRight(QStringView s)
+{
+    qsizetype to = s.size();
+    while (to > 0 && isBlank(s[to - 1]))
+        --to;
+    return s.left(to).toString();
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString joinLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + CrLf;
+    return text;
+}
+
+QStringList withoutBlankLines(const QStringList &lines)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 || !trimmed(lines[i]).isEmpty())
+            kept << lines[i];
+    }
+    return kept;
+}
+
+bool isSelectorLine(const QString &line, const QString &selector)
+{
+    const QString t = trimmed(line);
+    if (!t.startsWith(selector, Qt::CaseInsensitive))
+        return false;
+    return t.size() == selector.size() || t[selector.size()] == u' ';
+}
+
+// Where a selector's rule lies in the lines: the selector line, the line
+// with its "{" (the same or the next one) and the first line with a "}"
+// (-1 when the sheet ends first).
+struct Rule
+{
+    qsizetype selector = -1;
+    qsizetype open = -1;
+    qsizetype close = -1;
+};
+
+struct Search
+{
+    std::optional<Rule> rule;
+    // A selector line with no "{" and nothing but blank lines after it.
+    qsizetype dangling = -1;
+};
+
+Search findRule(const QStringList &lines, const QString &selector)
+{
+    Search found;
+    if (selector.isEmpty())
+        return found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!isSelectorLine(lines[i], selector))
+            continue;
+        Rule rule;
+        rule.selector = i;
+        if (lines[i].contains(u'{'))
+            rule.open = i;
+        else if (i + 1 < lines.size() && trimmed(lines[i + 1]).startsWith(u'{'))
+            rule.open = i + 1;
+        if (rule.open < 0) {
+            bool restBlank = true;
+            for (qsizetype j = i + 1; j < lines.size() && restBlank; ++j)
+                restBlank = trimmed(lines[j]).isEmpty();
+            if (restBlank) {
+                found.dangling = i;
+                return found;
+            }
+            continue;
+        }
+        for (qsizetype j = rule.open; j < lines.size(); ++j) {
+            if (lines[j].contains(u'}')) {
+                rule.close = j;
+                break;
+            }
+        }
+        found.rule = rule;
+        return found;
+    }
+    return found;
+}
+
+// Splits declarations at ";" outside quotes and brackets.
+QStringList splitDeclarations(const QString &body)
+{
+    QStringList parts;
+    QString current;
+    QChar quote;
+    int depth = 0;
+    for (const QChar c : body) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if (c == u';' && depth == 0) {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current;
+    QStringList declarations;
+    for (const QString &part : std::as_const(parts)) {
+        const QString t = trimmed(part);
+        if (!t.isEmpty())
+            declarations << t;
+    }
+    return declarations;
+}
+
+bool holdsMoreThanOneDeclaration(const QString &line)
+{
+    const qsizetype semicolon = line.indexOf(u';');
+    return semicolon >= 0 && line.indexOf(u':', semicolon) >= 0;
+}
+
+// Whether every declaration of the rule stands on a line of its own, with
+// the braces on lines that hold nothing else of the rule.
+bool isLaidOut(const QStringList &lines, const Rule &rule)
+{
+    if (rule.close < 0 || rule.close == rule.open)
+        return false;
+    const QString &open = lines[rule.open];
+    if (!trimmed(QStringView(open).mid(open.indexOf(u'{') + 1)).isEmpty())
+        return false;
+    const QString &close = lines[rule.close];
+    const qsizetype brace = close.indexOf(u'}');
+    if (!trimmed(QStringView(close).left(brace)).isEmpty() || !trimmed(QStringView(close).mid(brace + 1)).isEmpty())
+        return false;
+    for (qsizetype i = rule.open + 1; i < rule.close; ++i) {
+        if (lines[i].contains(u'{') || holdsMoreThanOneDeclaration(lines[i]))
+            return false;
+    }
+    return true;
+}
+
+// Rewrites the rule in the written shape: one declaration a line, its own
+// "}" (added when the sheet ended without one), and whatever followed that
+// "}" on its line moved to a line of its own.
+Rule layOut(QStringList &lines, const Rule &rule)
+{
+    const QString &openLine = lines[rule.open];
+    const qsizetype openBrace = openLine.indexOf(u'{');
+    const QString head = rule.open == rule.selector ? openLine.left(openBrace) : lines[rule.selector];
+
+    const qsizetype last = rule.close >= 0 ? rule.close : lines.size() - 1;
+    QString body;
+    QString tail;
+    for (qsizetype i = rule.open; i <= last; ++i) {
+        QString part = lines[i];
+        qsizetype from = 0;
+        if (i == rule.open)
+            from = openBrace + 1;
+        if (i == rule.close) {
+            const qsizetype closeBrace = part.indexOf(u'}', from);
+            tail = trimmed(QStringView(part).mid(closeBrace + 1));
+            part = part.left(closeBrace);
+        }
+        body += part.mid(from) + u'\n';
+    }
+
+    QStringList shaped;
+    shaped << trimmed(head) + QStringLiteral(" {");
+    for (const QString &declaration : splitDeclarations(body))
+        shaped << u'\t' + declaration + u';';
+    shaped << QStringLiteral("}");
+    if (!tail.isEmpty())
+        shaped << tail;
+
+    lines.remove(rule.selector, last - rule.selector + 1);
+    for (qsizetype i = 0; i < shaped.size(); ++i)
+        lines.insert(rule.selector + i, shaped[i]);
+
+    Rule result;
+    result.selector = rule.selector;
+    result.open = rule.selector;
+    result.close = rule.selector + shaped.size() - (tail.isEmpty() ? 1 : 2);
+    return result;
+}
+
+Rule shapedRule(QStringList &lines, const Rule &rule)
+{
+    return isLaidOut(lines, rule) ? rule : layOut(lines, rule);
+}
+
+qsizetype findPropertyLine(const QStringList &lines, const Rule &rule, const QString &property)
+{
+    for (qsizetype i = rule.selector; i <= rule.close; ++i) {
+        if (trimmed(lines[i]).startsWith(property, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+// The text between the line's first ":" and its first ";", trimmed.
+QString valueText(const QString &line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    const qsizetype semicolon = line.indexOf(u';');
+    if (colon < 0)
+        return {};
+    if (semicolon < 0)
+        return trimmed(QStringView(line).mid(colon + 1));
+    if (semicolon < colon)
+        return {};
+    return trimmed(QStringView(line).mid(colon + 1, semicolon - colon - 1));
+}
+
+bool isWholeNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
+QString leadingNumber(const QString &line)
+{
+    if (!line.contains(u';'))
+        return {};
+    QString v = valueText(line);
+    while (!v.isEmpty() && !isWholeNumber(v))
+        v.chop(1);
+    return trimmed(v);
+}
+
+// Lone low surrogates stand for the bytes a GBK decoder cannot read, as
+// in the "surrogateescape" of other systems: no character of a decoded
+// text is one of them.
+constexpr char16_t EscapedByteBase = 0xDC00;
+
+bool isEscapedByte(QChar c)
+{
+    return c.unicode() >= EscapedByteBase + 0x80 && c.unicode() <= EscapedByteBase + 0xFF;
+}
+
+} // namespace
+
+QString RemoveBlankLines(const QString &css)
+{
+    return joinLines(withoutBlankLines(splitLines(css)));
+}
+
+QString GetCssPropertyLine(const QString &css, const QString &selector, const QString &property)
+{
+    QStringList lines = withoutBlankLines(splitLines(css));
+    const Search search = findRule(lines, selector);
+    if (!search.rule || property.isEmpty())
+        return {};
+    const Rule rule = shapedRule(lines, *search.rule);
+    const qsizetype at = findPropertyLine(lines, rule, property);
+    return at < 0 ? QString() : lines[at];
+}
+
+QString SetCssProperty(const QString &css, const QString &selector, const QString &property,
+                       const QString &value)
+{
+    const QString declaration = u'\t' + property + QStringLiteral(": ") + value + u';';
+    QStringList lines = withoutBlankLines(splitLines(css));
+    const Search search = findRule(lines, selector);
+
+    if (search.dangling >= 0) {
+        // A selector the sheet ends with gets its rule rather than a second
+        // one after it, which would read as "selector selector".
+        lines.resize(search.dangling + 1);
+        lines[search.dangling] = trimmedRight(lines[search.dangling]) + QStringLiteral(" {");
+        lines << declaration << QStringLiteral("}");
+        return joinLines(lines);
+    }
+    if (!search.rule)
+        return joinLines(lines) + CrLf + selector + QStringLiteral(" {") + CrLf + declaration + CrLf
+               + QStringLiteral("}");
+
+    const Rule rule = shapedRule(lines, *search.rule);
+    const qsizetype at = findPropertyLine(lines, rule, property);
+    if (at >= 0 && !property.isEmpty())
+        lines[at] = declaration;
+    else
+        lines.insert(rule.close, declaration);
+    return joinLines(lines);
+}
+
+QString GetCssFontFamily(const QString &css, const QString &selector)
+{
+    const QString line = GetCssPropertyLine(css, selector, QStringLiteral("font-family"));
+    const qsizetype semicolon = line.indexOf(u';');
+    if (semicolon < 0)
+        return {};
+    const qsizetype comma = line.indexOf(u',');
+    if (comma < 0)
+        return valueText(line);
+    if (comma > semicolon)
+        return {};
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0 || colon > comma)
+        return {};
+    return trimmed(QStringView(line).mid(colon + 1, comma - colon - 1));
+}
+
+QString GetCssFontSize(const QString &css, const QString &selector)
+{
+    return leadingNumber(GetCssPropertyLine(css, selector, QStringLiteral("font-size")));
+}
+
+QString GetCssLineHeight(const QString &css, const QString &selector)
+{
+    return leadingNumber(GetCssPropertyLine(css, selector, QStringLiteral("line-height")));
+}
+
+QString GetCssColor(const QString &css, const QString &selector)
+{
+    const QString line = GetCssPropertyLine(css, selector, QStringLiteral("color"));
+    return line.isEmpty() ? QString() : valueText(line);
+}
+
+QColor CssColorToColor(const QString &text)
+{
+    const QColor black(0, 0, 0);
+    if (!text.startsWith(u'#'))
+        return black;
+    const QString digits = text.mid(5, 2) + text.mid(3, 2) + text.mid(1, 2);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+    if (!hex.match(digits).hasMatch())
+        return black;
+    const uint value = digits.toUInt(nullptr, 16);
+    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
+}
+
+QString ColorToCssColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return QStringLiteral("#%1%2%3")
+        .arg(rgb.red(), 2, 16, QLatin1Char('0'))
+        .arg(rgb.green(), 2, 16, QLatin1Char('0'))
+        .arg(rgb.blue(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString CssTextFromBytes(const QByteArray &bytes)
+{
+    const QString whole = Gbk::decode(bytes);
+    if (!whole.contains(QChar::ReplacementCharacter))
+        return whole;
+
+    QString text;
+    text.reserve(bytes.size());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            text += QChar(b);
+            ++i;
+            continue;
+        }
+        const qsizetype width = Gbk::isLeadByte(b) && i + 1 < n ? 2 : 1;
+        const QString c = Gbk::decode(bytes.mid(i, width));
+        if (c.size() == 1 && c[0] != QChar::ReplacementCharacter) {
+            text += c;
+            i += width;
+        } else {
+            text += QChar(char16_t(EscapedByteBase + b));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QByteArray CssTextToBytes(const QString &text)
+{
+    qsizetype from = 0;
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isEscapedByte(text[i]))
+            continue;
+        bytes += Gbk::encode(QStringView(text).mid(from, i - from));
+        bytes += char(text[i].unicode() - EscapedByteBase);
+        from = i + 1;
+    }
+    bytes += Gbk::encode(QStringView(text).mid(from));
+    return bytes;
+}

@@ -1,0 +1,180 @@
+// The style sheet model: finding rules, reading and setting properties,
+// colours, and the sheet's bytes.
+
+#include "CssEdit.h"
+#include "gbktext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const char *const BodyOnly = "body {\r\n\tfont-family: SimSun;\r\n\tcolor: #336699;\r\n}\r\n";
+
+struct SetCase
+{
+    const char *name;
+    const char *css;
+    const char *selector;
+    const char *property;
+    const char *value;
+    const char *expected;
+};
+
+class SetProperty : public testing::TestWithParam<SetCase>
+{
+};
+
+TEST_P(SetProperty, GivesTheSheet)
+{
+    const SetCase &c = GetParam();
+    EXPECT_EQ(SetCssProperty(u8(c.css), u8(c.selector), u8(c.property), u8(c.value)).toStdString(),
+              std::string(c.expected));
+}
+
+const SetCase SetCases[] = {
+    {"AddsBeforeTheClosingLine", BodyOnly, "body", "font-size", "18pt",
+     "body {\r\n\tfont-family: SimSun;\r\n\tcolor: #336699;\r\n\tfont-size: 18pt;\r\n}\r\n"},
+    {"ReplacesTheLineWithoutRegardToCase",
+     "BODY {\r\n  Font-Size:12px;\r\n}\r\n", "body", "font-size", "18pt",
+     "BODY {\r\n\tfont-size: 18pt;\r\n}\r\n"},
+    {"NewRuleAtTheEndAfterOneEmptyLine", BodyOnly, "b", "color", "#FF0000",
+     "body {\r\n\tfont-family: SimSun;\r\n\tcolor: #336699;\r\n}\r\n\r\nb {\r\n\tcolor: #FF0000;\r\n}"},
+    {"BlankLinesGoExceptTheLast", "\r\nbody {\r\n\r\n\tcolor: red;\r\n   \r\n}\r\n\t\r\n", "body", "color", "blue",
+     "body {\r\n\tcolor: blue;\r\n}\r\n\t\r\n"},
+    {"LoneCrAndLfEndLinesToo", "body {\rcolor: red;\n}", "body", "color", "blue",
+     "body {\r\n\tcolor: blue;\r\n}\r\n"},
+    {"BraceOnTheNextLine", "h1\r\n{\r\n\tcolor: red;\r\n}\r\n", "h1", "font-size", "20pt",
+     "h1\r\n{\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\n"},
+    {"BIsNotBodyOrBr", "body {\r\n\tcolor: red;\r\n}\r\nbr {\r\n}\r\n", "b", "color", "blue",
+     "body {\r\n\tcolor: red;\r\n}\r\nbr {\r\n}\r\n\r\nb {\r\n\tcolor: blue;\r\n}"},
+    {"H1IsNotH1BraceOrAList", "h1{\r\n\tcolor: red;\r\n}\r\nh1, h2 {\r\n\tcolor: red;\r\n}\r\n", "h1", "color", "blue",
+     "h1{\r\n\tcolor: red;\r\n}\r\nh1, h2 {\r\n\tcolor: red;\r\n}\r\n\r\nh1 {\r\n\tcolor: blue;\r\n}"},
+    {"EmptySheet", "", "body", "color", "#000000", "\r\nbody {\r\n\tcolor: #000000;\r\n}"},
+    // Sheets outside the one-item-a-line shape: what is set stays inside
+    // its rule and the sheet stays valid CSS.
+    {"SelectorOnTheLastLineGetsItsRule", "p {\r\n}\r\nh1\r\n", "h1", "color", "blue",
+     "p {\r\n}\r\nh1 {\r\n\tcolor: blue;\r\n}\r\n"},
+    {"MissingClosingBraceIsAdded", "p {\r\n}\r\nh1 {\r\n\tcolor: red;\r\n", "h1", "font-size", "20pt",
+     "p {\r\n}\r\nh1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\n"},
+    {"RuleOnOneLineIsLaidOut", "h1 { color: red; font-size:12pt } p { margin: 0 }\r\n", "h1", "font-size", "20pt",
+     "h1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\np { margin: 0 }\r\n"},
+    {"DeclarationsSharingALine", "b {\r\n\tcolor: red; font-size: 9pt;\r\n\tline-height: 1; }\r\n", "b", "color", "blue",
+     "b {\r\n\tcolor: blue;\r\n\tfont-size: 9pt;\r\n\tline-height: 1;\r\n}\r\n"},
+    {"QuotedSemicolonStaysInItsValue", "b { font-family: \"a;b\", serif; }", "b", "color", "red",
+     "b {\r\n\tfont-family: \"a;b\", serif;\r\n\tcolor: red;\r\n}\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CssEdit, SetProperty, testing::ValuesIn(SetCases),
+                         [](const testing::TestParamInfo<SetCase> &p) { return std::string(p.param.name); });
+
+TEST(CssEdit, SettingTwiceReplacesWhatTheFirstSetAdded)
+{
+    const QString once = SetCssProperty(u8(BodyOnly), u8("body"), u8("font-size"), u8("18pt"));
+    const QString twice = SetCssProperty(once, u8("body"), u8("font-size"), u8("20pt"));
+    EXPECT_EQ(twice, u8("body {\r\n\tfont-family: SimSun;\r\n\tcolor: #336699;\r\n\tfont-size: 20pt;\r\n}\r\n"));
+    EXPECT_EQ(GetCssFontSize(twice, u8("body")), u8("20"));
+
+    // A rule the first set appended is found by the second.
+    const QString added = SetCssProperty(u8(BodyOnly), u8("b"), u8("font-size"), u8("16pt"));
+    EXPECT_EQ(SetCssProperty(added, u8("b"), u8("font-size"), u8("18pt")),
+              u8("body {\r\n\tfont-family: SimSun;\r\n\tcolor: #336699;\r\n}\r\nb {\r\n\tfont-size: 18pt;\r\n}\r\n"));
+}
+
+TEST(CssEdit, RemoveBlankLines)
+{
+    EXPECT_EQ(RemoveBlankLines(u8("a\r\n\r\n \t\nb\r\n")), u8("a\r\nb\r\n"));
+    EXPECT_EQ(RemoveBlankLines(u8("a\r\n \r\n\r\n")), u8("a\r\n\r\n"));
+    EXPECT_EQ(RemoveBlankLines(u8("a")), u8("a\r\n"));
+    EXPECT_EQ(RemoveBlankLines(QString()), QString());
+}
+
+struct ReadCase
+{
+    const char *name;
+    const char *declaration; // the body rule's only declaration line
+    const char *family;
+    const char *size;
+    const char *color;
+};
+
+class ReadValues : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ReadValues, FromTheBodyRule)
+{
+    const ReadCase &c = GetParam();
+    const QString css = u8("body {\r\n") + u8(c.declaration) + u8("\r\n}\r\n");
+    EXPECT_EQ(GetCssFontFamily(css, u8("body")).toStdString(), std::string(c.family));
+    EXPECT_EQ(GetCssFontSize(css, u8("body")).toStdString(), std::string(c.size));
+    EXPECT_EQ(GetCssColor(css, u8("body")).toStdString(), std::string(c.color));
+}
+
+const ReadCase ReadCases[] = {
+    {"OneFamily", "  font-family:  Noto Sans CJK SC ;", "Noto Sans CJK SC", "", ""},
+    {"TwoFamiliesGiveTheFirst", "\tfont-family: KaiTi, serif;", "KaiTi", "", ""},
+    {"CommaAfterTheSemicolon", "\tfont-family: KaiTi; /* or SimSun, serif */", "", "", ""},
+    {"FamilyWithoutSemicolon", "\tfont-family: KaiTi", "", "", ""},
+    {"WholePoints", "\tfont-size: 16pt;", "", "16", ""},
+    {"LeadingWholeNumber", "\tfont-size: 1.5em;", "", "1", ""},
+    {"NoNumber", "\tfont-size: large;", "", "", ""},
+    {"SizeWithoutSemicolon", "\tfont-size: 16pt", "", "", ""},
+    {"ColourName", "\tcolor: red;", "", "", "red"},
+    {"ColourAsWritten", "\tcolor:#abc ;", "", "", "#abc"},
+    {"OtherColourPropertiesAreNotColor", "\tbackground-color: #FFFFFF;", "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(CssEdit, ReadValues, testing::ValuesIn(ReadCases),
+                         [](const testing::TestParamInfo<ReadCase> &p) { return std::string(p.param.name); });
+
+TEST(CssEdit, ReadersFindTheRightRule)
+{
+    const QString css = u8("body {\r\n\tline-height: 18pt;\r\n}\r\nbr {\r\n\tline-height: 30pt;\r\n}\r\n"
+                           "b\r\n  {\r\n\tline-height: 24pt;\r\n}\r\nh1{\r\n\tline-height: 40pt;\r\n}\r\n");
+    EXPECT_EQ(GetCssLineHeight(css, u8("b")), u8("24"));
+    EXPECT_EQ(GetCssLineHeight(css, u8("BODY")), u8("18"));
+    EXPECT_EQ(GetCssLineHeight(css, u8("h1")), QString());
+    EXPECT_EQ(GetCssPropertyLine(css, u8("b"), u8("line-height")), u8("\tline-height: 24pt;"));
+    EXPECT_EQ(GetCssPropertyLine(css, u8("b"), u8("color")), QString());
+
+    // A rule on one line is read as the setter would lay it out.
+    EXPECT_EQ(GetCssColor(u8("h1 { color: #102030 }"), u8("h1")), u8("#102030"));
+    // A property past the rule's "}" is not the rule's.
+    EXPECT_EQ(GetCssColor(u8("h1 {\r\n}\r\ncolor: red;\r\n"), u8("h1")), QString());
+}
+
+TEST(CssEdit, Colours)
+{
+    EXPECT_EQ(CssColorToColor(u8("#FF8000")), QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(CssColorToColor(u8("#336699")), QColor(0x33, 0x66, 0x99));
+    // Characters 6-7 do not exist: "c" then "ab", read as 0xCAB.
+    EXPECT_EQ(CssColorToColor(u8("#abc")), QColor(0xAB, 0x0C, 0x00));
+    for (const char *unreadable : {"red", "", "#", "#zzzzzz", "#12345z", "rgb(1,2,3)"})
+        EXPECT_EQ(CssColorToColor(u8(unreadable)), QColor(0, 0, 0)) << unreadable;
+
+    EXPECT_EQ(ColorToCssColor(QColor(0xFF, 0x80, 0x00)), u8("#FF8000"));
+    EXPECT_EQ(ColorToCssColor(QColor(1, 2, 3)), u8("#010203"));
+    EXPECT_EQ(CssColorToColor(ColorToCssColor(QColor(0xAB, 0xCD, 0xEF))), QColor(0xAB, 0xCD, 0xEF));
+}
+
+TEST(CssEdit, SheetBytesSurviveAnyCodePage)
+{
+    const QByteArray gbk = Gbk::encode(u8("b {\r\n\tfont-family: 宋体;\r\n}\r\n"));
+    EXPECT_EQ(GetCssFontFamily(CssTextFromBytes(gbk), u8("b")), u8("宋体"));
+
+    // Windows-1252 "café" and UTF-8 "宋" next to ASCII: bytes that are no
+    // GBK character come back unchanged after an edit elsewhere.
+    const QByteArray foreign = QByteArray("/* caf\xE9; \xE5\xAE\x8B; \x80\xFF */\r\nb {\r\n\tcolor: red;\r\n}\r\n");
+    const QString text = CssTextFromBytes(foreign);
+    EXPECT_EQ(CssTextToBytes(text), foreign);
+    const QByteArray edited = CssTextToBytes(SetCssProperty(text, u8("b"), u8("color"), u8("#000000")));
+    EXPECT_TRUE(edited.startsWith("/* caf\xE9; \xE5\xAE\x8B; \x80\xFF */\r\n")) << edited.toStdString();
+    EXPECT_TRUE(edited.endsWith("\tcolor: #000000;\r\n}\r\n"));
+}
+
+} // namespace
