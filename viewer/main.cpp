@@ -1,4 +1,5 @@
 #include "AboutVuvu.h"
+#include "ConfigForm.h"
 #include "DataAccess.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     }
     TPackageManegeWin packageManager(&form, &store);
     form.PackageManegeWin = &packageManager;
+    TConfigWin configWin(&form, &store);
+    form.ConfigWin = &configWin;
 
     form.show();
     splash->finish(&form);

@@ -134,7 +134,10 @@ void TMainForm::buildMenus()
     show->addAction(laterAction(QStringLiteral("ShowToolBar"), QStringLiteral("显示工具栏")));
     show->addAction(laterAction(QStringLiteral("ShowNaviBar"), QStringLiteral("显示导航栏")));
     show->addSeparator();
-    show->addAction(laterAction(QStringLiteral("Showconfig"), QStringLiteral("设置")));
+    Showconfig = makeAction(QStringLiteral("Showconfig"), QStringLiteral("设置"),
+                            QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"));
+    connect(Showconfig, &QAction::triggered, this, &TMainForm::ShowconfigExecute);
+    show->addAction(Showconfig);
     show->addSeparator();
     show->addAction(laterAction(QStringLiteral("AlignH"), QStringLiteral("窗口横排")));
     show->addAction(laterAction(QStringLiteral("AlignV"), QStringLiteral("窗口竖排")));
@@ -217,7 +220,8 @@ void TMainForm::buildToolBar()
     m_toolBar->addAction(ShowPackage);
     addLater(QStringLiteral("索引"), QStringLiteral("显示或隐藏菜谱索引"), QStyle::SP_FileDialogListView);
     addLater(QStringLiteral("控制栏"), QStringLiteral("显示或隐藏左侧的控制栏"), QStyle::SP_FileDialogDetailedView);
-    addLater(QStringLiteral("设置"), QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"), QStyle::SP_FileDialogInfoView);
+    Showconfig->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
+    m_toolBar->addAction(Showconfig);
 
     // The arrangement button only opens its drop-down.
     auto *arrange = new QToolButton(m_toolBar);
@@ -251,7 +255,11 @@ QTreeWidget *TMainForm::makeRecipeTree(const QString &objectName, const QString 
     tree->setUniformRowHeights(true);
     if (!hint.isEmpty())
         tree->setToolTip(hint);
-    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: #F0F8FF; }"));
+    // Through the palette, not a style sheet: a sheet's background would
+    // hide the look the settings window gives the tree.
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, QColor(0xF0, 0xF8, 0xFF));
+    tree->setPalette(palette);
     connect(tree, &QTreeWidget::currentItemChanged, this,
             [this, tree](QTreeWidgetItem *current) { BrwTreeViewChange(tree, current); });
     return tree;
@@ -558,4 +566,10 @@ void TMainForm::ShowPackageExecute()
 {
     if (PackageManegeWin)
         PackageManegeWin->exec();
+}
+
+void TMainForm::ShowconfigExecute()
+{
+    if (ConfigWin)
+        ConfigWin->exec();
 }

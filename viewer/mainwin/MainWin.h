@@ -184,6 +184,13 @@ public:
     void ShowPackageExecute();
     // ---- end of themes panel and package manager ----------------------------
 
+    // Settings window: created once at start, opened modally.
+    QDialog *ConfigWin = nullptr;
+    QAction *Showconfig = nullptr;
+    void ShowconfigExecute();
+    // Opened heights of the side bar's groups for its category style.
+    void SetGroups();
+
 signals:
     // A recipe was brought onto the page from a tree node.
     void recipeShown(RowLocator locator);

@@ -41,11 +41,14 @@ bool SideGroup::isOpen() const
 
 void SideGroup::setOpen(bool open)
 {
+    const bool changed = open != isOpen();
     m_header->blockSignals(true);
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_header->blockSignals(false);
     m_content->setVisible(open);
+    if (changed)
+        emit openChanged(open);
 }
 
 void SideGroup::setOpenHeight(int height)
@@ -79,5 +82,31 @@ SideGroup *SideGroupBar::addGroup(const QString &objectName, const QString &capt
     group->setObjectName(objectName);
     group->setOpen(open);
     m_layout->insertWidget(m_layout->count() - 1, group);
+    connect(group, &SideGroup::openChanged, this, [this, group](bool opened) {
+        if (opened && m_oneOpen)
+            closeOthers(group);
+    });
     return group;
+}
+
+void SideGroupBar::setOneOpenAtATime(bool one)
+{
+    m_oneOpen = one;
+    if (!one)
+        return;
+    // The first open group stays open.
+    for (SideGroup *group : findChildren<SideGroup *>()) {
+        if (group->isOpen()) {
+            closeOthers(group);
+            return;
+        }
+    }
+}
+
+void SideGroupBar::closeOthers(const SideGroup *opened)
+{
+    for (SideGroup *group : findChildren<SideGroup *>()) {
+        if (group != opened)
+            group->setOpen(false);
+    }
 }

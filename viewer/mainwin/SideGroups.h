@@ -21,6 +21,9 @@ public:
     int openHeight() const { return m_openHeight; }
     void setOpenHeight(int height);
 
+Q_SIGNALS:
+    void openChanged(bool open);
+
 private:
     QToolButton *m_header;
     QWidget *m_content;
@@ -37,6 +40,14 @@ public:
     SideGroup *addGroup(const QString &objectName, const QString &caption, QWidget *content,
                         int openHeight, bool open);
 
+    // The bar's two styles: one group open at a time (opening one closes
+    // the others), or each group opening and closing by itself.
+    void setOneOpenAtATime(bool one);
+    bool oneOpenAtATime() const { return m_oneOpen; }
+
 private:
+    void closeOthers(const SideGroup *opened);
+
     QVBoxLayout *m_layout;
+    bool m_oneOpen = false;
 };
