@@ -4,6 +4,9 @@
 #include "CssEdit.h"
 #include "gbktext.h"
 
+#include <QFile>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,6 +178,35 @@ TEST(CssEdit, SheetBytesSurviveAnyCodePage)
     const QByteArray edited = CssTextToBytes(SetCssProperty(text, u8("b"), u8("color"), u8("#000000")));
     EXPECT_TRUE(edited.startsWith("/* caf\xE9; \xE5\xAE\x8B; \x80\xFF */\r\n")) << edited.toStdString();
     EXPECT_TRUE(edited.endsWith("\tcolor: #000000;\r\n}\r\n"));
+}
+
+// Every style the program ships is one the settings window can read and
+// show: its three edited rules hold all four values, with sizes the lists
+// offer.
+TEST(CssEdit, ShippedStylesAreReadBackWhole)
+{
+    const QString sources = QStringLiteral(KS_SOURCE_DIR "/sampledata/");
+    QFile table(sources + u8("styles.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(table.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(rows.size(), 5);
+    const QStringList sizes = u8("8 9 10 11 12 14 16 18 20 22 24 26").split(u' ');
+    for (const QString &row : rows) {
+        const QString file = row.split(u'\t').value(1).trimmed();
+        SCOPED_TRACE(file.toStdString());
+        QFile sheetFile(sources + u8("style/") + file);
+        ASSERT_TRUE(sheetFile.open(QIODevice::ReadOnly));
+        const QString css = QString::fromUtf8(sheetFile.readAll());
+        for (const char *selector : {"h1", "body", "b"}) {
+            SCOPED_TRACE(selector);
+            EXPECT_FALSE(GetCssFontFamily(css, u8(selector)).isEmpty());
+            EXPECT_FALSE(GetCssFontFamily(css, u8(selector)).contains(u'"'));
+            EXPECT_TRUE(sizes.contains(GetCssFontSize(css, u8(selector))));
+            EXPECT_TRUE(sizes.contains(GetCssLineHeight(css, u8(selector))));
+            const QString color = GetCssColor(css, u8(selector));
+            EXPECT_EQ(ColorToCssColor(CssColorToColor(color)), color);
+        }
+    }
 }
 
 } // namespace
