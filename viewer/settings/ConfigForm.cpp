@@ -309,6 +309,7 @@ QWidget *TConfigWin::buildControlFontPage()
         ControlSelectionsRadioGroup->addButton(radio, id++);
         optionLayout->addWidget(radio);
     }
+    optionLayout->addStretch(1);
     row->addWidget(options);
 
     auto *fields = new QGridLayout;
@@ -385,8 +386,11 @@ QWidget *TConfigWin::buildControlStylePage()
 void TConfigWin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (const QWidget *main = parentWidget())
+        move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
 }
 
 void TConfigWin::FormShow()
