@@ -133,15 +133,26 @@ Search findRule(const QStringList &lines, const QString &selector)
     return found;
 }
 
-// Splits declarations at ";" outside quotes and brackets.
+// Splits declarations at ";" outside quotes, brackets and comments.
 QStringList splitDeclarations(const QString &body)
 {
     QStringList parts;
     QString current;
     QChar quote;
     int depth = 0;
-    for (const QChar c : body) {
-        if (!quote.isNull()) {
+    bool comment = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (comment) {
+            if (c == u'*' && i + 1 < body.size() && body[i + 1] == u'/') {
+                current += c;
+                current += body[++i];
+                comment = false;
+                continue;
+            }
+        } else if (c == u'/' && quote.isNull() && i + 1 < body.size() && body[i + 1] == u'*') {
+            comment = true;
+        } else if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
         } else if (c == u'"' || c == u'\'') {
@@ -220,8 +231,11 @@ Rule layOut(QStringList &lines, const Rule &rule)
 
     QStringList shaped;
     shaped << trimmed(head) + QStringLiteral(" {");
-    for (const QString &declaration : splitDeclarations(body))
-        shaped << u'\t' + declaration + u';';
+    for (const QString &declaration : splitDeclarations(body)) {
+        const bool onlyComment = declaration.startsWith(QLatin1String("/*")) && declaration.endsWith(QLatin1String("*/"))
+                                 && declaration.indexOf(QLatin1String("*/")) == declaration.size() - 2;
+        shaped << u'\t' + declaration + (onlyComment ? QString() : QStringLiteral(";"));
+    }
     shaped << QStringLiteral("}");
     if (!tail.isEmpty())
         shaped << tail;

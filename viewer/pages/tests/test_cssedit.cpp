@@ -68,6 +68,8 @@ const SetCase SetCases[] = {
      "h1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\np { margin: 0 }\r\n"},
     {"DeclarationsSharingALine", "b {\r\n\tcolor: red; font-size: 9pt;\r\n\tline-height: 1; }\r\n", "b", "color", "blue",
      "b {\r\n\tcolor: blue;\r\n\tfont-size: 9pt;\r\n\tline-height: 1;\r\n}\r\n"},
+    {"CommentStaysWhole", "b { color: red; /* not; this: one */ }", "b", "color", "blue",
+     "b {\r\n\tcolor: blue;\r\n\t/* not; this: one */\r\n}\r\n"},
     {"QuotedSemicolonStaysInItsValue", "b { font-family: \"a;b\", serif; }", "b", "color", "red",
      "b {\r\n\tfont-family: \"a;b\", serif;\r\n\tcolor: red;\r\n}\r\n"},
 };
