@@ -84,7 +84,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 4;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -256,5 +256,7 @@ private:
     QString m_appDir;
     QString m_connection;
     bool m_open[TableCount] = {};
+    // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
+    bool m_hasRecipeKeys = false;
     CookbookRow m_current;
 };
