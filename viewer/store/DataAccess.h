@@ -219,6 +219,10 @@ public:
     // A key occurs in a text when its characters appear there in a row:
     // whole characters only, case counts, nothing is trimmed, and the empty
     // key occurs nowhere. None of these moves the current recipe row.
+    // The two searches also find by sound (PinyinKeys.h): a key holding
+    // Latin letters finds the recipes whose pinyin or initials it matches,
+    // listed after those its characters find, and a key in traditional
+    // characters finds the texts written in simplified ones.
 
     // A recipe found by a search: the text and locator of its result node.
     struct SearchHit

@@ -21,25 +21,48 @@ QString text(const QByteArray &ascii)
     return QString::fromLatin1(ascii);
 }
 
-bool insertKeys(QSqlQuery &insert, RowLocator id, const RecipeKeys &keys, QString *error)
+// The two inserts of one recipe's keys.
+struct KeyInserts
 {
-    insert.bindValue(0, id);
-    insert.bindValue(1, text(keys.namePinyin));
-    insert.bindValue(2, text(keys.nameInitials));
-    insert.bindValue(3, text(keys.sourcePinyin));
-    return run(insert, error);
-}
+    QSqlQuery name;
+    QSqlQuery source;
 
-const char *const InsertSql =
-    "INSERT OR REPLACE INTO recipekeys (id, namepinyin, nameinitials, sourcepinyin) VALUES (?, ?, ?, ?)";
+    explicit KeyInserts(const QSqlDatabase &db)
+        : name(db)
+        , source(db)
+    {
+        name.prepare(QStringLiteral("INSERT OR REPLACE INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?)"));
+        source.prepare(QStringLiteral("INSERT OR REPLACE INTO sourcekeys (id, sourcepinyin) VALUES (?, ?)"));
+    }
+
+    bool insert(RowLocator id, const RecipeKeys &keys, QString *error)
+    {
+        name.bindValue(0, id);
+        name.bindValue(1, text(keys.namePinyin));
+        name.bindValue(2, text(keys.nameInitials));
+        source.bindValue(0, id);
+        source.bindValue(1, text(keys.sourcePinyin));
+        return run(name, error) && run(source, error);
+    }
+};
+
+bool exec(QSqlQuery &q, const char *sql, QString *error)
+{
+    if (q.exec(QString::fromLatin1(sql)))
+        return true;
+    if (error)
+        *error = StoreQuery::errorText(q);
+    return false;
+}
 
 } // namespace
 
 bool exists(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'recipekeys'"))
-        && q.next();
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND name IN ('recipekeys', 'sourcekeys')"))
+        && q.next() && q.value(0).toInt() == 2;
 }
 
 bool addTo(QSqlDatabase &database, QString *error)
@@ -53,28 +76,27 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
     QSqlQuery q(database);
     // No reference to Cookbook: a rebuild of that table must not take
     // these rows with it. Ids are never handed out twice, so a row left
-    // behind could not attach to another recipe.
-    if (!q.exec(QStringLiteral("CREATE TABLE recipekeys ("
-                               "id INTEGER PRIMARY KEY, "
-                               "namepinyin TEXT NOT NULL DEFAULT '', "
-                               "nameinitials TEXT NOT NULL DEFAULT '', "
-                               "sourcepinyin TEXT NOT NULL DEFAULT '') STRICT"))) {
-        if (error)
-            *error = StoreQuery::errorText(q);
+    // behind could not attach to another recipe. The name keys have a
+    // table of their own, apart from the long ingredient keys, so that a
+    // name search reads little more than the names.
+    if (!exec(q,
+              "CREATE TABLE recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
+              "nameinitials TEXT NOT NULL DEFAULT '') STRICT",
+              error)
+        || !exec(q, "CREATE TABLE sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL DEFAULT '') STRICT",
+                 error))
         return false;
-    }
     // A file without a recipe table has nothing to fill.
     if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'cookbook' "
                                "COLLATE NOCASE"))
         || !q.next())
         return true;
     q.finish();
-    if (!q.exec(QStringLiteral("CREATE TRIGGER recipekeys_delete AFTER DELETE ON Cookbook "
-                               "BEGIN DELETE FROM recipekeys WHERE id = OLD.id; END"))) {
-        if (error)
-            *error = StoreQuery::errorText(q);
+    if (!exec(q,
+              "CREATE TRIGGER recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
+              "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
+              error))
         return false;
-    }
 
     QSqlQuery rows(database);
     rows.setForwardOnly(true);
@@ -83,11 +105,10 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
             *error = StoreQuery::errorText(rows);
         return false;
     }
-    QSqlQuery insert(database);
-    insert.prepare(QString::fromLatin1(InsertSql));
+    KeyInserts inserts(database);
     while (rows.next()) {
         const QString source = Gbk::decode(StringCryp::UnscrambleText(rows.value(2).toByteArray()));
-        if (!insertKeys(insert, rows.value(0).toLongLong(), reader.keysFor(rows.value(1).toString(), source), error))
+        if (!inserts.insert(rows.value(0).toLongLong(), reader.keysFor(rows.value(1).toString(), source), error))
             return false;
     }
     return true;
@@ -95,9 +116,8 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
 
 bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText, QString *error)
 {
-    QSqlQuery insert(db);
-    insert.prepare(QString::fromLatin1(InsertSql));
-    return insertKeys(insert, id, PinyinReader::shared().keysFor(name, sourceText), error);
+    KeyInserts inserts(db);
+    return inserts.insert(id, PinyinReader::shared().keysFor(name, sourceText), error);
 }
 
 QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key)
@@ -107,7 +127,7 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     if (key.isEmpty() || !engine)
         return ids;
     const char *sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys ORDER BY id"
-                                             : "SELECT id, sourcepinyin FROM recipekeys ORDER BY id";
+                                             : "SELECT id, sourcepinyin FROM sourcekeys ORDER BY id";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);

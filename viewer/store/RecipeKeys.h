@@ -1,10 +1,10 @@
 #pragma once
 
-// The recipekeys table: beside each recipe, by its id, the pinyin of its
-// name and of its ingredient text and its name's initials (PinyinKeys.h),
-// computed once when the recipe enters the store. A table of its own, so
-// that rebuilding Cookbook cannot lose them; a trigger deletes a recipe's
-// keys with it. Internal to the recipe store.
+// The tables recipekeys (the pinyin of a recipe's name and its initials)
+// and sourcekeys (the pinyin of its ingredient text), by recipe id, beside
+// Cookbook (PinyinKeys.h). Computed once when a recipe enters the store;
+// tables of their own, so that rebuilding Cookbook cannot lose them. A
+// trigger deletes a recipe's keys with it. Internal to the recipe store.
 
 #include "CookbookRow.h"
 
@@ -19,8 +19,8 @@ namespace RecipeKeysTable {
 
 bool exists(const QSqlDatabase &db);
 
-// The schema step that brings the table: creates it and its trigger and
-// fills it for every recipe the file holds.
+// The schema step that brings the tables: creates them and the trigger and
+// fills them for every recipe the file holds.
 bool addTo(QSqlDatabase &database, QString *error);
 // The same with a reader of the caller's.
 bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error);

@@ -39,9 +39,11 @@ QVariant onFile(const TempLibrary &lib, const QStringList &statements)
     return last;
 }
 
-int keyRows(const TempLibrary &lib)
+// Rows of the name keys and of the ingredient keys, as "names/ingredients".
+QString keyRows(const TempLibrary &lib)
 {
-    return onFile(lib, {"SELECT count(*) FROM recipekeys"}).toInt();
+    return onFile(lib, {"SELECT (SELECT count(*) FROM recipekeys) || '/' || (SELECT count(*) FROM sourcekeys)"})
+        .toString();
 }
 
 } // namespace
@@ -229,7 +231,7 @@ TEST(SoundSearch, OlderLibraryGainsPinyinAndKeepsItsRows)
     lib.store->CurPackageInfo = packageHeader("家常菜");
     ASSERT_TRUE(lib.store->AddPackageInfoExecute());
     lib.store.reset();
-    onFile(lib, {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys",
+    onFile(lib, {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys", "DROP TABLE sourcekeys",
                  QString("PRAGMA user_version = %1").arg(TMainDataModule::SchemaVersion - 1)});
 
     lib.store = std::make_unique<TMainDataModule>(lib.appDir());
@@ -250,9 +252,9 @@ TEST(SoundSearch, OlderLibraryGainsPinyinAndKeepsItsRows)
 
     // Recipes added later get theirs, and a recipe's pinyin goes with it.
     lib.add("麻婆豆腐");
-    EXPECT_EQ(keyRows(lib), 3);
+    EXPECT_EQ(keyRows(lib), "3/3");
     ASSERT_TRUE(lib.store->deleteRecipe(chicken));
-    EXPECT_EQ(keyRows(lib), 2);
+    EXPECT_EQ(keyRows(lib), "2/2");
 }
 
 TEST(SoundSearch, FileWithoutRecipeTableStillOpens)
@@ -280,7 +282,7 @@ TEST(SoundSearch, PackageImportFillsPinyinAndRemovalTakesItAway)
                                                 {"地三鲜", "茄子 1个\r\n土豆 1个\r\n青椒 2个", "", ""}});
     QString error;
     ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
-    EXPECT_EQ(keyRows(lib), 3);
+    EXPECT_EQ(keyRows(lib), "3/3");
 
     Hits byName, byInitials, bySource;
     lib.store->SearchCookBookName("guobaorou", byName);
@@ -292,5 +294,5 @@ TEST(SoundSearch, PackageImportFillsPinyinAndRemovalTakesItAway)
 
     ASSERT_EQ(lib.store->packageInfos().size(), 1);
     ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error));
-    EXPECT_EQ(keyRows(lib), 1);
+    EXPECT_EQ(keyRows(lib), "1/1");
 }
