@@ -6,6 +6,8 @@
 #include "gbktext.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -13,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 #include <memory>
 #include <random>
@@ -23,6 +27,9 @@ constexpr int RecipeCount = 100000;
 
 std::unique_ptr<TMainDataModule> g_store;
 QString g_databasePath;
+// A copy of the library that the schema-step benchmark takes back to the
+// version before the recipes' pinyin, again and again.
+QString g_olderAppDir;
 
 // Recipes of six to twelve ingredient lines drawn from a list of common
 // ones, so the texts are as long and as varied as real ones.
@@ -123,6 +130,10 @@ void searchSource(benchmark::State &state, const QString &key)
 
 void BM_SearchCookBookName_Rare(benchmark::State &state) { searchName(state, QStringLiteral("干煸鸭腿")); }
 void BM_SearchCookBookName_Common(benchmark::State &state) { searchName(state, QStringLiteral("肉")); }
+// By sound: the same dish as the rare name search, typed as pinyin and as
+// initials; its floor is that search.
+void BM_SearchCookBookName_Pinyin(benchmark::State &state) { searchName(state, QStringLiteral("ganbianyatui")); }
+void BM_SearchCookBookName_Initials(benchmark::State &state) { searchName(state, QStringLiteral("gbyt")); }
 void BM_SearchCookBookSource_Rare(benchmark::State &state) { searchSource(state, QStringLiteral("鲍鱼")); }
 void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(state, QStringLiteral("姜")); }
 
@@ -130,8 +141,66 @@ BENCHMARK(BM_ReadNameAndSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameAndSource_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookName_Rare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookName_Common)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookName_Pinyin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCookBookName_Initials)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Rare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Common)->Unit(benchmark::kMillisecond);
+
+// The floor of the step that fills the recipes' pinyin: every name read
+// once and turned into pinyin by ICU, the plain way.
+void BM_ReadNamesThroughIcu(benchmark::State &state)
+{
+    sqlite3 *engine = nullptr;
+    sqlite3_open_v2(g_databasePath.toUtf8().constData(), &engine, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> toLatin(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(engine, "SELECT name FROM Cookbook", -1, &stmt, nullptr);
+        int32_t letters = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            icu::UnicodeString name = icu::UnicodeString::fromUTF8(
+                icu::StringPiece(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0)));
+            toLatin->transliterate(name);
+            letters += name.length();
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(letters);
+    }
+    sqlite3_close(engine);
+}
+
+// Opening a library of the version before: the step reads every recipe,
+// works out its pinyin and stores it. Taking the file back is not timed.
+void BM_SchemaStepRecipeKeys(benchmark::State &state)
+{
+    const QString path = g_olderAppDir + "/data/cookbook.mdb";
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TRIGGER recipekeys_delete"));
+            q.exec(QStringLiteral("DROP TABLE recipekeys"));
+            q.exec(QStringLiteral("DROP TABLE sourcekeys"));
+            q.exec(QStringLiteral("PRAGMA user_version = %1").arg(TMainDataModule::SchemaVersion - 1));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        state.ResumeTiming();
+        {
+            TMainDataModule store(g_olderAppDir);
+            store.OpenMDBExecute();
+            benchmark::DoNotOptimize(store.schemaVersion());
+        }
+    }
+}
+
+BENCHMARK(BM_ReadNamesThroughIcu)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SchemaStepRecipeKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -141,6 +210,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     makeLibrary(dir.path());
     g_databasePath = dir.path() + "/data/cookbook.mdb";
+    QTemporaryDir olderDir;
+    g_olderAppDir = olderDir.path();
+    QDir().mkpath(g_olderAppDir + "/data");
+    QFile::copy(g_databasePath, g_olderAppDir + "/data/cookbook.mdb");
+    {
+        // ICU compiles its rules the first time a process asks for them;
+        // no caller pays that twice, so neither benchmark does.
+        UErrorCode status = U_ZERO_ERROR;
+        delete icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"),
+                                                   UTRANS_FORWARD, status);
+    }
     g_store = std::make_unique<TMainDataModule>(dir.path());
     g_store->OpenMDBExecute();
     {

@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   sqlite3 libsqlite3-dev
+  libicu-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng

@@ -1,7 +1,10 @@
 #include "DataAccess.h"
 
+#include "RecipeKeys.h"
 #include "SchemaSteps.h"
 #include "StoreQuery.h"
+#include "StringCryp.h"
+#include "gbktext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +128,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
 {
     for (bool &open : m_open)
         open = false;
+    m_hasRecipeKeys = false;
     m_current = {};
     const QString path = databasePath();
     if (!QFileInfo(path).isFile()) {
@@ -163,6 +167,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
         database.close();
         return false;
     }
+    m_hasRecipeKeys = RecipeKeysTable::exists(database);
     return true;
 }
 
@@ -254,7 +259,15 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     q.addBindValue(row.package);
     if (!run(q, error))
         return std::nullopt;
-    return q.lastInsertId().toLongLong();
+    const RowLocator locator = q.lastInsertId().toLongLong();
+    if (m_hasRecipeKeys) {
+        const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
+        if (!RecipeKeysTable::write(db(), locator, row.name, source, error)) {
+            deleteRecipe(locator);
+            return std::nullopt;
+        }
+    }
+    return locator;
 }
 
 bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)

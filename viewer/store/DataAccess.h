@@ -84,7 +84,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 4;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -219,6 +219,10 @@ public:
     // A key occurs in a text when its characters appear there in a row:
     // whole characters only, case counts, nothing is trimmed, and the empty
     // key occurs nowhere. None of these moves the current recipe row.
+    // The two searches also find by sound (PinyinKeys.h): a key holding
+    // Latin letters finds the recipes whose pinyin or initials it matches,
+    // listed after those its characters find, and a key in traditional
+    // characters finds the texts written in simplified ones.
 
     // A recipe found by a search: the text and locator of its result node.
     struct SearchHit
@@ -256,5 +260,7 @@ private:
     QString m_appDir;
     QString m_connection;
     bool m_open[TableCount] = {};
+    // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
+    bool m_hasRecipeKeys = false;
     CookbookRow m_current;
 };

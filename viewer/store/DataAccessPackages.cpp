@@ -3,6 +3,7 @@
 // A recipe belongs to its package through the package column, which holds
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
+#include "RecipeKeys.h"
 #include "StoreQuery.h"
 
 #include "StringCryp.h"
@@ -128,8 +129,13 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         insert.bindValue(6, value(row, Taste));
         insert.bindValue(7, value(row, Stype));
         insert.bindValue(8, value(row, Season));
-        if (insert.exec())
+        if (insert.exec()) {
+            if (m_hasRecipeKeys
+                && !RecipeKeysTable::write(database, insert.lastInsertId().toLongLong(), name, value(row, Source),
+                                           &engineError))
+                return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
             continue;
+        }
         const QString engine = errorText(insert);
         const QString refusedField = refusedColumn(engine);
         if (refusedField.isEmpty())

@@ -6,15 +6,15 @@
 // look like a third character; such a place is not an occurrence.
 #include "DataAccess.h"
 
+#include "PinyinKeys.h"
+#include "RecipeKeys.h"
+#include "StoreEngine.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -48,28 +48,19 @@ QByteArray gbkKey(const QString &key)
     return Gbk::decode(bytes) == key ? bytes : QByteArray();
 }
 
-// The engine's own connection behind the store's database (always an
-// SQLite one; anything else finds nothing).
-sqlite3 *engineHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 enum class Searched { Name, Source };
 
 // Walks every recipe in table order and adds those whose name (as UTF-8)
-// or scrambled ingredient bytes satisfy `matches` to `found`. A search
+// or scrambled ingredient bytes satisfy `matches` to `found`, then those
+// of `bySound` (ids in table order) that did not. A search
 // looks at every row, so it reads them through the engine directly: the
 // value is looked at where the engine holds it, and only a recipe found
 // has its name made into text.
 template <typename Matches>
-void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches,
+void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, const QList<RowLocator> &bySound,
                  QList<TMainDataModule::SearchHit> &found)
 {
-    sqlite3 *engine = engineHandle(db);
+    sqlite3 *engine = StoreEngine::handle(db);
     if (!engine)
         return;
     const char *sql = searched == Searched::Name ? "SELECT id, name, name FROM Cookbook ORDER BY id"
@@ -79,16 +70,44 @@ void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches,
         sqlite3_finalize(stmt);
         return;
     }
+    QList<TMainDataModule::SearchHit> soundOnly;
+    qsizetype nextBySound = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const RowLocator id = sqlite3_column_int64(stmt, 0);
         const void *bytes = searched == Searched::Name ? static_cast<const void *>(sqlite3_column_text(stmt, 2))
                                                        : sqlite3_column_blob(stmt, 2);
         const QByteArrayView value(static_cast<const char *>(bytes), sqlite3_column_bytes(stmt, 2));
-        if (!matches(value))
-            continue;
+        QList<TMainDataModule::SearchHit> *into = &found;
+        if (!matches(value)) {
+            while (nextBySound < bySound.size() && bySound[nextBySound] < id)
+                ++nextBySound;
+            if (nextBySound == bySound.size() || bySound[nextBySound] != id)
+                continue;
+            into = &soundOnly;
+        }
         const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        found.append({sqlite3_column_int64(stmt, 0), QString::fromUtf8(name, sqlite3_column_bytes(stmt, 1))});
+        into->append({id, QString::fromUtf8(name, sqlite3_column_bytes(stmt, 1))});
     }
     sqlite3_finalize(stmt);
+    found += soundOnly;
+}
+
+// A key holding Latin letters also finds the recipes whose pinyin it
+// matches (PinyinKeys.h), listed after those its characters find.
+QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, RecipeKeysTable::Column column,
+                               const QString &key)
+{
+    if (!haveKeys)
+        return {};
+    return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()));
+}
+
+// A key in traditional characters also finds texts written in simplified
+// ones; empty when the key has no traditional character.
+QString simplifiedKey(const QString &key)
+{
+    const QString simplified = PinyinReader::shared().simplified(key);
+    return simplified == key ? QString() : simplified;
 }
 
 } // namespace
@@ -100,22 +119,34 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
     // Names are read as UTF-8. A UTF-8 key found in UTF-8 bytes always
     // stands on whole characters, so the bytes are searched as they are.
     const QByteArray utf8Key = key.toUtf8();
+    const QByteArray simplified = simplifiedKey(key).toUtf8();
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Name, key);
     const qsizetype before = found.size();
-    scanRecipes(db(), Searched::Name, [&](QByteArrayView name) { return name.indexOf(utf8Key) >= 0; }, found);
+    scanRecipes(db(), Searched::Name, [&](QByteArrayView name) {
+        return name.indexOf(utf8Key) >= 0 || (!simplified.isEmpty() && name.indexOf(simplified) >= 0);
+    }, bySound, found);
     return found.size() > before;
 }
 
 bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> &found) const
 {
+    if (key.isEmpty() || !m_open[MainTable])
+        return true;
     const QByteArray bytes = gbkKey(key);
-    if (bytes.isEmpty() || !m_open[MainTable])
+    const QByteArray simplified = gbkKey(simplifiedKey(key));
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Source, key);
+    if (bytes.isEmpty() && simplified.isEmpty() && bySound.isEmpty())
         return true;
     // The ingredient text is searched in its byte form: decoding every
     // recipe of a large library would cost more than reading it.
     QByteArray buffer;
     scanRecipes(db(), Searched::Source, [&](QByteArrayView scrambled) {
-        return indexOnBoundary(StringCryp::UnscrambleInto(scrambled, buffer), bytes) >= 0;
-    }, found);
+        if (bytes.isEmpty() && simplified.isEmpty())
+            return false;
+        const QByteArrayView text = StringCryp::UnscrambleInto(scrambled, buffer);
+        return (!bytes.isEmpty() && indexOnBoundary(text, bytes) >= 0)
+            || (!simplified.isEmpty() && indexOnBoundary(text, simplified) >= 0);
+    }, bySound, found);
     return true;
 }
 

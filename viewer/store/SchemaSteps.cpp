@@ -1,6 +1,7 @@
 #include "SchemaSteps.h"
 
 #include "DataAccess.h"
+#include "RecipeKeys.h"
 #include "StoreQuery.h"
 
 #include <QSqlError>
@@ -24,6 +25,7 @@ struct Step
 const std::vector<Step> &steps()
 {
     static const std::vector<Step> list = {
+        {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
     };
     return list;
 }

@@ -124,6 +124,30 @@ TEST(SearchPanel, EnterAndButtonSearchTrimmedKeysEachAsANewBranch)
     EXPECT_TRUE(v.form->History.isEmpty());
 }
 
+// Keys typed as pinyin, initials or traditional characters: the branch
+// keeps the key as typed, the recipes come as the store finds them.
+TEST(SearchPanel, KeysBySoundKeepTheirCaption)
+{
+    Viewer v;
+    v.lib.add("宫保鸡丁", "川菜", "麻辣", "鸡胸肉 300克\r\n花生米 50克");
+    v.lib.add("土豆炖牛腩", "家常", "咸鲜", "土豆 2个\r\n牛腩 500克");
+    v.lib.add("白切鸡", "粤菜", "清淡", "三黄鸡 1只\r\n姜 3片");
+    v.start();
+
+    const struct { QLineEdit *edit; QTreeWidget *tree; const char *key; const char *caption; QStringList found; } cases[] = {
+        {v.form->KeyNameEdt, v.form->SearchNameTreeView, " ＧＢｊｉｄｉｎｇ ", "ＧＢｊｉｄｉｎｇ", {"宫保鸡丁"}},
+        {v.form->KeyNameEdt, v.form->SearchNameTreeView, "雞", "雞", {"宫保鸡丁", "白切鸡"}},
+        {v.form->KeySourceEdt, v.form->SearchSourceTreeView, "tu dou", "tu dou", {"土豆炖牛腩"}},
+    };
+    for (const auto &c : cases) {
+        c.edit->setText(QString::fromUtf8(c.key));
+        QTest::keyClick(c.edit, Qt::Key_Return);
+        QTreeWidgetItem *branch = c.tree->topLevelItem(c.tree->topLevelItemCount() - 1);
+        EXPECT_EQ(branch->text(0), QString::fromUtf8(c.caption));
+        EXPECT_EQ(texts(c.tree, branch), c.found) << c.key;
+    }
+}
+
 TEST(SearchPanel, KeyNodesShowNothingResultsShowAndAreRecorded)
 {
     Viewer v;

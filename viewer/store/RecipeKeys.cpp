@@ -1,0 +1,148 @@
+#include "RecipeKeys.h"
+
+#include "PinyinKeys.h"
+#include "StoreEngine.h"
+#include "StoreQuery.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace RecipeKeysTable {
+
+using StoreQuery::run;
+
+namespace {
+
+// The keys are ASCII; bound as text, since the table is strict about it.
+QString text(const QByteArray &ascii)
+{
+    return QString::fromLatin1(ascii);
+}
+
+// The two inserts of one recipe's keys.
+struct KeyInserts
+{
+    QSqlQuery name;
+    QSqlQuery source;
+
+    explicit KeyInserts(const QSqlDatabase &db)
+        : name(db)
+        , source(db)
+    {
+        name.prepare(QStringLiteral("INSERT OR REPLACE INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?)"));
+        source.prepare(QStringLiteral("INSERT OR REPLACE INTO sourcekeys (id, sourcepinyin) VALUES (?, ?)"));
+    }
+
+    bool insert(RowLocator id, const RecipeKeys &keys, QString *error)
+    {
+        name.bindValue(0, id);
+        name.bindValue(1, text(keys.namePinyin));
+        name.bindValue(2, text(keys.nameInitials));
+        source.bindValue(0, id);
+        source.bindValue(1, text(keys.sourcePinyin));
+        return run(name, error) && run(source, error);
+    }
+};
+
+bool exec(QSqlQuery &q, const char *sql, QString *error)
+{
+    if (q.exec(QString::fromLatin1(sql)))
+        return true;
+    if (error)
+        *error = StoreQuery::errorText(q);
+    return false;
+}
+
+} // namespace
+
+bool exists(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND name IN ('recipekeys', 'sourcekeys')"))
+        && q.next() && q.value(0).toInt() == 2;
+}
+
+bool addTo(QSqlDatabase &database, QString *error)
+{
+    PinyinReader reader;
+    return addTo(database, reader, error);
+}
+
+bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
+{
+    QSqlQuery q(database);
+    // No reference to Cookbook: a rebuild of that table must not take
+    // these rows with it. Ids are never handed out twice, so a row left
+    // behind could not attach to another recipe. The name keys have a
+    // table of their own, apart from the long ingredient keys, so that a
+    // name search reads little more than the names.
+    if (!exec(q,
+              "CREATE TABLE recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
+              "nameinitials TEXT NOT NULL DEFAULT '') STRICT",
+              error)
+        || !exec(q, "CREATE TABLE sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL DEFAULT '') STRICT",
+                 error))
+        return false;
+    // A file without a recipe table has nothing to fill.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'cookbook' "
+                               "COLLATE NOCASE"))
+        || !q.next())
+        return true;
+    q.finish();
+    if (!exec(q,
+              "CREATE TRIGGER recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
+              "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
+              error))
+        return false;
+
+    QSqlQuery rows(database);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT id, name, source FROM Cookbook ORDER BY id"))) {
+        if (error)
+            *error = StoreQuery::errorText(rows);
+        return false;
+    }
+    KeyInserts inserts(database);
+    while (rows.next()) {
+        const QString source = Gbk::decode(StringCryp::UnscrambleText(rows.value(2).toByteArray()));
+        if (!inserts.insert(rows.value(0).toLongLong(), reader.keysFor(rows.value(1).toString(), source), error))
+            return false;
+    }
+    return true;
+}
+
+bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText, QString *error)
+{
+    KeyInserts inserts(db);
+    return inserts.insert(id, PinyinReader::shared().keysFor(name, sourceText), error);
+}
+
+QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key)
+{
+    QList<RowLocator> ids;
+    sqlite3 *engine = StoreEngine::handle(db);
+    if (key.isEmpty() || !engine)
+        return ids;
+    const char *sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys ORDER BY id"
+                                             : "SELECT id, sourcepinyin FROM sourcekeys ORDER BY id";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return ids;
+    }
+    auto view = [stmt](int i) {
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+    };
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const bool found = column == Column::Name ? key.matchesName(view(1), view(2)) : key.matches(view(1));
+        if (found)
+            ids.append(sqlite3_column_int64(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return ids;
+}
+
+} // namespace RecipeKeysTable

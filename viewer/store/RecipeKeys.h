@@ -1,0 +1,38 @@
+#pragma once
+
+// The tables recipekeys (the pinyin of a recipe's name and its initials)
+// and sourcekeys (the pinyin of its ingredient text), by recipe id, beside
+// Cookbook (PinyinKeys.h). Computed once when a recipe enters the store;
+// tables of their own, so that rebuilding Cookbook cannot lose them. A
+// trigger deletes a recipe's keys with it. Internal to the recipe store.
+
+#include "CookbookRow.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class PinyinKey;
+class PinyinReader;
+
+namespace RecipeKeysTable {
+
+bool exists(const QSqlDatabase &db);
+
+// The schema step that brings the tables: creates them and the trigger and
+// fills them for every recipe the file holds.
+bool addTo(QSqlDatabase &database, QString *error);
+// The same with a reader of the caller's.
+bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error);
+
+// Stores the keys of the recipe `id` from its name and plain ingredient text.
+bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText,
+           QString *error);
+
+enum class Column { Name, Source };
+
+// Ids, in table order, of the recipes whose name (or ingredient text) the
+// key matches by its sound.
+QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key);
+
+} // namespace RecipeKeysTable
