@@ -28,7 +28,10 @@ QUrl WebLinkUrl(const QString &setting)
     const bool hasScheme = text.contains(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:")));
     const QUrl url(hasScheme ? text : QStringLiteral("http://") + text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    // A user name before the host ("name@host") mostly hides where the
+    // address really leads.
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || (scheme != u"http" && scheme != u"https"))
         return {};
     return url;
 }
