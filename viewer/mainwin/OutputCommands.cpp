@@ -228,7 +228,7 @@ void TMainForm::PrintCookBookExecute()
         return;
     QString error;
     if (!PrintPage(WebFrame, &error))
-        showError(QStringLiteral("无法打印菜谱：%1 请先在系统里安装并选好默认打印机；"
+        showError(QStringLiteral("无法打印菜谱：%1请先在系统里安装并选好默认打印机；"
                                  "也可以用“保存为PDF”把菜谱存成文件，再到别处打印。")
                       .arg(error));
 }
