@@ -56,7 +56,11 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     FirstDo();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The idle check reads members that go before the child widgets do.
+    QObject::disconnect(m_idleUpdates);
+}
 
 QAction *TMainForm::makeAction(const QString &name, const QString &caption, const QString &hint)
 {

@@ -284,6 +284,7 @@ private:
     QString askOutputFile(const QString &proposedName);
     // The current recipe when one was shown, else null.
     const CookbookRow *shownRecipe() const;
+    QMetaObject::Connection m_idleUpdates;
 
     // ---- themes panel and package manager -----------------------------------
     void buildThemesPanel();

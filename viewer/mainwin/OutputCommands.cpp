@@ -121,7 +121,8 @@ void TMainForm::buildOutputCommands()
     // its events and is about to wait: the state they follow (a recipe
     // shown, the editor's file) changes in many places, some outside it.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::OutputCommandsUpdate);
+        m_idleUpdates = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                &TMainForm::OutputCommandsUpdate);
     OutputCommandsUpdate();
 }
 
@@ -314,6 +315,9 @@ void TMainForm::ShowHelpExecute(const QString &page, const QString &anchor)
 {
     if (!HelpWin) {
         HelpWin = new THelpWin(THelpWin::findHelpFolder(ProgramFilesDir, AppDir), this);
+        QRect place = HelpWin->geometry();
+        place.moveCenter(frameGeometry().center());
+        HelpWin->move(place.topLeft());
     }
     HelpWin->showPage(page.isEmpty() ? QStringLiteral("index.htm") : page, anchor);
     HelpWin->show();
