@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QString js(TWebFrame *frame, const QString &script)
@@ -195,6 +198,28 @@ TEST(OutputCommands, FailedSavesSayWhyAndLeaveNoFile)
     }
     EXPECT_FALSE(QFileInfo::exists(w.appDir() + "no"));
     EXPECT_EQ(QDir(w.appDir()).entryList({QStringLiteral("*.txt*")}, QDir::Files), QStringList{"keep.txt"});
+
+    // A disk that fills up while the file is written: the old file stays
+    // and no part of the new one is left behind.
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        for (QAction *save : {w.form->SaveAsText, w.form->SaveAsHtml, w.form->SaveAsPdf}) {
+            w.errors.clear();
+            w.chooseFile = existing;
+            rlimit small = saved;
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+            save->trigger();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            ASSERT_EQ(w.errors.size(), 1) << save->objectName().toStdString();
+            EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(existing))) << w.errors[0].toStdString();
+            EXPECT_EQ(readFile(existing), "old");
+        }
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(QDir(w.appDir()).entryList({QStringLiteral("keep*")}, QDir::Files), QStringList{"keep.txt"});
+    }
 
     // Over an existing file: replaced whole.
     w.chooseFile = existing;
