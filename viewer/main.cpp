@@ -38,6 +38,7 @@ int main(int argc, char **argv)
         form.LoadIndexTree();
         form.LoadThemeList();
         form.GeneThemeMenu();
+        form.LoadStyleMenu();
     };
     if (!store.DataModuleCreate(fillWindow, &error)) {
         splash->hide();

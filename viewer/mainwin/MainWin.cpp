@@ -52,10 +52,15 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildTodayTable();
     buildHistory();
     buildThemesPanel();
+    buildOutputCommands();
     FirstDo();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The idle check reads members that go before the child widgets do.
+    QObject::disconnect(m_idleUpdates);
+}
 
 QAction *TMainForm::makeAction(const QString &name, const QString &caption, const QString &hint)
 {
@@ -148,6 +153,7 @@ void TMainForm::buildMenus()
     output->addAction(laterAction(QStringLiteral("CopyToCip"), QStringLiteral("复制到剪贴板")));
     output->addSeparator();
     output->addAction(laterAction(QStringLiteral("PrintCookBook"), QStringLiteral("打印菜谱")));
+    output->addAction(laterAction(QStringLiteral("SaveAsPdf"), QStringLiteral("保存为PDF")));
     output->addAction(laterAction(QStringLiteral("PrintCookBookPreview"), QStringLiteral("打印预览"),
                                   QStringLiteral("打印当前菜谱")));
     output->addSeparator();
@@ -183,7 +189,7 @@ void TMainForm::buildMenus()
 
     webpop = new QMenu(this);
     webpop->setObjectName(QStringLiteral("webpop"));
-    for (const char *name : {"CopyToCip", "SaveAsHtml", "SaveAsText", "", "PrintCookBook", "PrintCookBookPreview", ""}) {
+    for (const char *name : {"CopyToCip", "SaveAsHtml", "SaveAsText", "", "PrintCookBook", "SaveAsPdf", "PrintCookBookPreview", ""}) {
         if (!*name) {
             webpop->addSeparator();
             continue;
@@ -350,7 +356,8 @@ void TMainForm::buildSideBar()
     helpLayout->setContentsMargins(4, 4, 4, 4);
     for (const char *name : {"ShowHelp", "VisitVuvu", "ShowTips"}) {
         auto *button = new QToolButton;
-        button->setDefaultAction(findChild<QAction *>(QString::fromLatin1(name)));
+        // The commands come with the menus, which are built after this bar.
+        button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         helpLayout->addWidget(button);

@@ -26,6 +26,8 @@ class SideGroup;
 class SideGroupBar;
 class TMainDataModule;
 class TWebFrame;
+class THelpWin;
+class QUrl;
 
 // The viewer's main window: menus, tool bar, the control bar of five
 // groups, the recipe index and the page with its navigation bar.
@@ -190,6 +192,56 @@ public:
     void ShowconfigExecute();
     // Opened heights of the side bar's groups for its category style.
     void SetGroups();
+    // ---- output commands, style menu, help and links ------------------------
+    // (OutputCommands.cpp)
+
+    // Commands on the recipe on the page: enabled once a recipe was shown.
+    QAction *SaveAsHtml = nullptr;
+    QAction *SaveAsText = nullptr;
+    QAction *SaveAsPdf = nullptr;
+    QAction *CopyToCip = nullptr;
+    QAction *PrintCookBook = nullptr;
+    QAction *PrintCookBookPreview = nullptr;
+    QAction *SelPicture = nullptr;
+    QAction *PrintTool = nullptr; // the tool bar's "打印": the preview
+    QAction *LoadStyleMenuAction = nullptr;
+    QMenu *mnuStyle = nullptr;
+    QFileDialog *OpenPictureDialog = nullptr;
+    QAction *RunBinderDesk = nullptr;
+    QAction *DownLoadPackages = nullptr;
+    QAction *ShowHelp = nullptr;
+    QAction *VisitVuvu = nullptr;
+    QAction *MailToVuvu = nullptr;
+    THelpWin *HelpWin = nullptr;
+    // Folder of the executables, where the package editor lies.
+    QString ProgramFilesDir;
+
+    // Runs a file dialog; the chosen file, or empty when cancelled.
+    std::function<QString(QFileDialog *)> runFileDialog;
+    // Hands an address to the system's browser or mail program.
+    std::function<bool(const QUrl &)> openUrl;
+    // Starts a program detached from the viewer.
+    std::function<bool(const QString &)> startProgram;
+
+    void SaveAsHtmlExecute();
+    void SaveAsTextExecute();
+    void SaveAsPdfExecute();
+    void CopyToCipExecute();
+    void PrintCookBookExecute();
+    void PrintCookBookPreviewExecute();
+    void SelPictureExecute();
+    void LoadStyleMenu();
+    void mnuStyleClick(const QString &title);
+    void RunBinderDeskExecute();
+    void DownLoadPackagesExecute();
+    void ShowHelpExecute(const QString &page = {}, const QString &anchor = {});
+    void VisitVuvuExecute();
+    void MailToVuvuExecute();
+    // Sets what the output commands allow now; runs whenever the program
+    // is about to wait for input.
+    void OutputCommandsUpdate();
+    QString binderProgramPath() const;
+    QString outputFolder() const;
 
 signals:
     // A recipe was brought onto the page from a tree node.
@@ -230,6 +282,15 @@ private:
     // Removes a node whose recipe row is gone, once its selection is over.
     void dropGoneNode(QTreeWidget *tree, QTreeWidgetItem *node);
     QTreeWidget *m_searchPopupTree = nullptr; // where SearchResultPop was opened
+
+    // ---- output commands ----------------------------------------------------
+    void buildOutputCommands();
+    // Shows the save dialog on the output folder proposing `proposedName`;
+    // the chosen file or empty.
+    QString askOutputFile(const QString &proposedName);
+    // The current recipe when one was shown, else null.
+    const CookbookRow *shownRecipe() const;
+    QMetaObject::Connection m_idleUpdates;
 
     // ---- themes panel and package manager -----------------------------------
     void buildThemesPanel();

@@ -4,12 +4,14 @@
 #include "PageSanitizer.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QUrl>
 
 namespace {
 
@@ -50,7 +52,10 @@ QString PictureTag(const QString &appDir, const QString &name)
     const QString path = FindRecipePicture(appDir, name);
     if (path.isEmpty())
         return {};
-    return QStringLiteral("<img src=\"") + path + QStringLiteral("\" height=160>");
+    // As an address: "#", "?", spaces and quotes in a file name would
+    // otherwise cut the path short or end the attribute.
+    const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return QStringLiteral("<img src=\"") + url + QStringLiteral("\" height=160>");
 }
 
 PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
@@ -114,19 +119,7 @@ QString RecipeToText(const CookbookRow &row, bool withDetails)
 bool SaveRecipeAsText(const QString &fileName, const CookbookRow &row, bool withDetails,
                       QString *error)
 {
-    const QByteArray bytes = Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails)));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(fileName, Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails))), error);
 }
 
 void CopyRecipeText(const CookbookRow &row, bool withDetails)

@@ -1,5 +1,7 @@
 #include "ShowFrame.h"
 
+#include "savefile.h"
+
 #include "ShowCookBook.h"
 #include "gbktext.h"
 
@@ -306,15 +308,7 @@ bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error)
             *error = QStringLiteral("无法读取页面内容。");
         return false;
     }
-    const QByteArray bytes = encodeForPage(*html);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(fileName, encodeForPage(*html), error);
 }
 
 bool PrintPageTo(TWebFrame *view, QPrinter *printer, QString *error)

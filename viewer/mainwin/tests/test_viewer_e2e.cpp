@@ -136,5 +136,5 @@ TEST(ViewerEndToEnd, CommandsNotBuiltYetAreDisabled)
         EXPECT_FALSE(a->isEnabled()) << name;
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vuvu美食菜谱"));
-    EXPECT_EQ(form.webpop->actions().size(), 12);
+    EXPECT_EQ(form.webpop->actions().size(), 13);
 }

@@ -38,6 +38,7 @@ struct ViewerWindow
             form->LoadIndexTree();
             form->LoadThemeList();
             form->GeneThemeMenu();
+            form->LoadStyleMenu();
         }));
     }
     ViewerWindow()

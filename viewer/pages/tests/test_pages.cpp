@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,8 @@ TEST_F(AppDirTest, StyleSheetPathIsReplacedFirstAndNameBeforePicture)
     writeGbk(appDir + u8("picture.ini"), u8("[File]\r\n鱼<!#img>香=\\yu.jpg\r\n"));
 
     const QString page = BuildRecipePage(row, false, u8("/css/<!#name>.css"), appDir);
-    const QString tag = u8("<img src=\"") + picture + u8("\" height=160>");
+    const QString tag = u8("<img src=\"") + QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded)
+                        + u8("\" height=160>");
     EXPECT_TRUE(page.contains(u8("<link href=\"/css/鱼") + tag + u8("香.css\"")));
     EXPECT_TRUE(page.contains(u8("'none'\">鱼") + tag + u8("香</H1>")));
     EXPECT_EQ(page.count(tag), 3); // style sheet link, heading, detail block
@@ -273,7 +275,9 @@ TEST_F(AppDirTest, PictureComesFromTheMapWhenItsFileExists)
     for (const Case &c : cases) {
         EXPECT_EQ(FindRecipePicture(appDir, u8(c.name)), c.expected) << c.name;
         EXPECT_EQ(PictureTag(appDir, u8(c.name)),
-                  c.expected.isEmpty() ? QString() : u8("<img src=\"") + c.expected + u8("\" height=160>"))
+                  c.expected.isEmpty() ? QString()
+                                     : u8("<img src=\"") + QUrl::fromLocalFile(c.expected).toString(QUrl::FullyEncoded)
+                                           + u8("\" height=160>"))
             << c.name;
     }
 

@@ -1,0 +1,471 @@
+// The output commands on a real main window: what they allow before and
+// after a recipe is shown, the shared save dialog, the files they write,
+// pictures, styles, the editor, help and the link settings.
+#include "testfiles.h"
+#include "HelpWin.h"
+#include "IniFileIO.h"
+#include "OutputLinks.h"
+#include "PictureChoice.h"
+#include "ShowFrame.h"
+#include "gbktext.h"
+#include "viewerfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QString js(TWebFrame *frame, const QString &script)
+{
+    return RunScript(frame, script).toString();
+}
+
+// The window on a library of two recipes and two styles, with the file
+// dialogs answered by `chooseFile` and the system's openers recorded.
+struct OutputWindow : ViewerWindow
+{
+    QTemporaryDir programFiles;
+    QString chooseFile;            // what the next file dialog returns
+    QStringList dialogFilters;     // what the last dialog offered
+    QString dialogProposal;        // the file name it proposed
+    QString dialogFolder;
+    QList<QUrl> opened;
+    QStringList started;
+
+    OutputWindow()
+        : ViewerWindow([](TempLibrary &library) {
+            library.add(QStringLiteral("宫保鸡丁"), QStringLiteral("川菜"), QStringLiteral("麻辣"),
+                        QStringLiteral("鸡胸肉 300克\n花生米 50克"), QStringLiteral("鸡肉切丁，爆炒。"));
+            library.add(QStringLiteral("白切鸡"), QStringLiteral("粤菜"), QStringLiteral("清淡"));
+            library.store->appendStyle({QStringLiteral("淡绿"), QStringLiteral("softgreen.css"), {}});
+            library.store->appendStyle({QStringLiteral("酱红 & 金"), QStringLiteral("red.css"), {}});
+            library.store->appendStyle({QStringLiteral("不见了"), QStringLiteral("missing.css"), {}});
+            writeFile(library.appDir() + "style/softgreen.css", "h1 { color: #2E7D32; }\r\n");
+            writeFile(library.appDir() + "style/red.css", "h1 { color: #C0392B; }\r\n");
+        })
+    {
+        form->ProgramFilesDir = programFiles.path();
+        // The manual lies beside the executables.
+        QDir().mkpath(programFiles.path() + "/help");
+        const QDir shipped(QStringLiteral(KS_PROGRAM_DIR "/help"));
+        for (const QString &page : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(page), programFiles.path() + "/help/" + page);
+        form->runFileDialog = [this](QFileDialog *dialog) {
+            dialogFilters = dialog->nameFilters();
+            dialogProposal = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialogFolder = dialog->directory().absolutePath();
+            return chooseFile;
+        };
+        form->openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        form->startProgram = [this](const QString &program) {
+            started << program;
+            return true;
+        };
+        form->show();
+    }
+
+    void showRecipe(const QString &name)
+    {
+        QTreeWidgetItem *node = indexNode(name);
+        ASSERT_TRUE(node);
+        form->BrwTreeView->setCurrentItem(node);
+        form->OutputCommandsUpdate();
+    }
+    QString heading() { return js(form->WebFrame, QStringLiteral("document.querySelector('h1').textContent")); }
+    QString appDir() const { return lib.appDir(); }
+};
+
+QList<QAction *> recipeCommands(TMainForm *form)
+{
+    return {form->SaveAsHtml, form->SaveAsText, form->SaveAsPdf, form->CopyToCip, form->PrintCookBook,
+            form->PrintCookBookPreview, form->SelPicture, form->PrintTool};
+}
+
+// Lets the program wait for input for a moment, as it does between a
+// user's actions.
+void idle(int ms = 30)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TEST(OutputCommands, RecipeCommandsWaitForAShownRecipe)
+{
+    OutputWindow w;
+    for (QAction *a : recipeCommands(w.form.get())) {
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    // Triggered anyway (a stale shortcut), they write nothing.
+    w.chooseFile = w.appDir() + "x.txt";
+    w.form->SaveAsText->trigger();
+    EXPECT_FALSE(QFile::exists(w.chooseFile));
+
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    for (QAction *a : recipeCommands(w.form.get()))
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    // The page menu, in order; the assistant's item waits for the assistant.
+    QStringList items;
+    for (const QAction *a : w.form->webpop->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items.join(u','), QStringLiteral("复制到剪贴板,保存为网页,保存为文本,-,打印菜谱,保存为PDF,打印预览,-,"
+                                               "显示风格,-,选择图片,-,梅林！梅林！"));
+    EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("Showmerlin"))->isEnabled());
+}
+
+TEST(OutputCommands, SavedPageTextAndPdfReadBack)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    const QString out = w.appDir() + "output";
+    QDir().mkpath(out);
+
+    // The page, proposed under the recipe's name in the output folder.
+    w.chooseFile = out + "/page.html";
+    w.form->SaveAsHtml->trigger();
+    EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.html"));
+    EXPECT_EQ(w.dialogFolder, QDir(out).absolutePath());
+    EXPECT_EQ(w.dialogFilters, QStringList({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("网页文件 (*.html)")}));
+    const QString page = Gbk::decode(readFile(w.chooseFile));
+    EXPECT_TRUE(page.contains(QStringLiteral("宫保鸡丁</H1>"), Qt::CaseInsensitive)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("gb2312"), Qt::CaseInsensitive));
+
+    // The text: GBK, CR LF; from now on the dialog offers text files only,
+    // even to the page save, which still proposes ".html".
+    w.chooseFile = out + "/recipe.txt";
+    w.form->SaveAsText->trigger();
+    EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.txt"));
+    QByteArray text = readFile(w.chooseFile);
+    EXPECT_TRUE(text.startsWith(Gbk::encode(QStringLiteral("宫保鸡丁\r\n"))));
+    EXPECT_TRUE(text.contains(Gbk::encode(QStringLiteral("花生米 50克\r\n"))));
+    EXPECT_FALSE(text.contains("\n\n"));
+    EXPECT_FALSE(text.replace("\r\n", "").contains('\n'));
+
+    w.chooseFile.clear(); // cancelled
+    w.form->SaveAsHtml->trigger();
+    EXPECT_EQ(w.dialogFilters, QStringList{QStringLiteral("文本文件 (*.txt)")});
+    EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.html"));
+
+    // The PDF: the printed page, with the name as text; the dialog's
+    // filter is the PDF one for this save only.
+    w.chooseFile = out + "/recipe.pdf";
+    w.form->SaveAsPdf->trigger();
+    EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.pdf"));
+    EXPECT_EQ(w.dialogFilters, QStringList{QStringLiteral("PDF文件 (*.pdf)")});
+    EXPECT_EQ(w.form->OutPutSaveDialog->nameFilters(), QStringList{QStringLiteral("文本文件 (*.txt)")});
+    ASSERT_TRUE(readFile(w.chooseFile).startsWith("%PDF"));
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(w.chooseFile), QPdfDocument::Error::None);
+    ASSERT_GE(pdf.pageCount(), 1);
+    EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("宫保鸡丁"))) << pdf.getAllText(0).text().toStdString();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(u'\n').toStdString();
+}
+
+TEST(OutputCommands, FailedSavesSayWhyAndLeaveNoFile)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    const QString existing = w.appDir() + "keep.txt";
+    writeFile(existing, "old");
+    // A folder that does not exist, and a file name that is a folder.
+    for (const QString &target : {w.appDir() + "no/such/folder/x.txt", w.appDir() + "style"}) {
+        for (QAction *save : {w.form->SaveAsText, w.form->SaveAsHtml, w.form->SaveAsPdf}) {
+            w.errors.clear();
+            w.chooseFile = target;
+            save->trigger();
+            ASSERT_EQ(w.errors.size(), 1) << save->objectName().toStdString();
+            EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(target))) << w.errors[0].toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(w.appDir() + "no"));
+    EXPECT_EQ(QDir(w.appDir()).entryList({QStringLiteral("*.txt*")}, QDir::Files), QStringList{"keep.txt"});
+
+    // A disk that fills up while the file is written: the old file stays
+    // and no part of the new one is left behind.
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        for (QAction *save : {w.form->SaveAsText, w.form->SaveAsHtml, w.form->SaveAsPdf}) {
+            w.errors.clear();
+            w.chooseFile = existing;
+            rlimit small = saved;
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+            save->trigger();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            ASSERT_EQ(w.errors.size(), 1) << save->objectName().toStdString();
+            EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(existing))) << w.errors[0].toStdString();
+            EXPECT_EQ(readFile(existing), "old");
+        }
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(QDir(w.appDir()).entryList({QStringLiteral("keep*")}, QDir::Files), QStringList{"keep.txt"});
+    }
+
+    // Over an existing file: replaced whole.
+    w.chooseFile = existing;
+    w.form->SaveAsText->trigger();
+    EXPECT_TRUE(readFile(existing).startsWith(Gbk::encode(QStringLiteral("宫保鸡丁"))));
+}
+
+TEST(OutputCommands, CopyPutsTheRecipeTextOnTheClipboard)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    QApplication::clipboard()->clear();
+    w.form->CopyToCip->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("宫保鸡丁")));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("鸡肉切丁，爆炒。")));
+}
+
+TEST(OutputCommands, PrintWithoutPrinterSaysSoAndToolButtonPreviews)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        w.form->PrintCookBook->trigger();
+        ASSERT_EQ(w.errors.size(), 1);
+        EXPECT_TRUE(w.errors[0].contains(QStringLiteral("打印机"))) << w.errors[0].toStdString();
+    }
+
+    // "打印" opens the preview (closed again as soon as it is up).
+    bool previewed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
+            previewed = true;
+            dialog->reject();
+        }
+    });
+    poll.start(50);
+    w.form->PrintTool->trigger();
+    EXPECT_TRUE(previewed);
+}
+
+TEST(OutputCommands, ChoosingAPicture)
+{
+    struct Case
+    {
+        const char *what;
+        const char *chosen;  // relative to the program folder
+        bool answer;
+        const char *stored;  // the map's value; "<full>" for the chosen path
+        bool asked;
+    };
+    const Case cases[] = {
+        {"in the folder, written in other case", "PICTURE/dish.png", true, "\\dish.png", false},
+        {"elsewhere, not copied", "elsewhere/dish.png", false, "<full>", true},
+        {"elsewhere, copied beside one of the same name", "elsewhere/dish.png", true, "\\dish (2).png", true},
+        {"elsewhere, new name", "elsewhere/红烧 #1?.png", true, "\\红烧 #1?.png", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputWindow w;
+        const QString pictures = w.appDir() + "picture/";
+        QDir().mkpath(pictures);
+        QDir().mkpath(w.appDir() + "elsewhere");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(pictures + "dish.png"));
+        const QByteArray before = readFile(pictures + "dish.png");
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(w.appDir() + "elsewhere/dish.png"));
+        ASSERT_TRUE(picture.save(w.appDir() + QString::fromUtf8("elsewhere/红烧 #1?.png")));
+
+        w.showRecipe(QStringLiteral("宫保鸡丁"));
+        w.answer = c.answer;
+        w.chooseFile = w.appDir() + QString::fromUtf8(c.chosen);
+        w.form->SelPicture->trigger();
+
+        const QString expected = qstrcmp(c.stored, "<full>") == 0 ? w.chooseFile : QString::fromUtf8(c.stored);
+        EXPECT_EQ(IniFile(w.appDir() + "picture.ini").readString("File", QStringLiteral("宫保鸡丁")), expected);
+        EXPECT_EQ(w.questions.size(), c.asked ? 1 : 0);
+        EXPECT_EQ(readFile(pictures + "dish.png"), before); // never overwritten
+        EXPECT_EQ(QFileInfo::exists(pictures + "dish (2).png"), QString::fromUtf8(c.stored).contains("(2)"));
+        // The page is drawn again with the picture, and it loads.
+        EXPECT_EQ(js(w.form->WebFrame, "document.images.length ? document.images[0].naturalWidth : -1"),
+                  QStringLiteral("8"));
+        EXPECT_EQ(w.heading(), QStringLiteral("宫保鸡丁"));
+        EXPECT_EQ(w.form->History.size(), 1);
+    }
+}
+
+TEST(OutputCommands, PictureCopyFailureAndCancelWriteNothing)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    writeFile(w.appDir() + "elsewhere.png", "not really a picture");
+    // The picture folder's place is taken by a file: the copy cannot be made.
+    writeFile(w.appDir() + "picture", "");
+    w.chooseFile = w.appDir() + "elsewhere.png";
+    w.form->SelPicture->trigger();
+    EXPECT_EQ(w.errors, QStringList{QStringLiteral("文件拷贝失败！")});
+    EXPECT_FALSE(QFileInfo::exists(w.appDir() + "picture.ini"));
+
+    w.chooseFile.clear();
+    w.form->SelPicture->trigger();
+    EXPECT_FALSE(QFileInfo::exists(w.appDir() + "picture.ini"));
+
+    // Not an image, stored with its path: the page still shows.
+    w.answer = false;
+    w.chooseFile = w.appDir() + "elsewhere.png";
+    w.form->SelPicture->trigger();
+    EXPECT_EQ(w.heading(), QStringLiteral("宫保鸡丁"));
+}
+
+TEST(OutputCommands, StyleMenu)
+{
+    OutputWindow w;
+    EXPECT_EQ(ViewerWindow::captions(w.form->mnuStyle),
+              QStringList({QStringLiteral("淡绿"), QStringLiteral("酱红 && 金"), QStringLiteral("不见了")}));
+    // Before a recipe is shown a style still takes effect for later pages.
+    w.form->mnuStyle->actions()[1]->trigger();
+    EXPECT_TRUE(w.form->CurrentCssFile.endsWith(QStringLiteral("style/red.css")));
+
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    const QString colour = QStringLiteral("getComputedStyle(document.querySelector('h1')).color");
+    EXPECT_EQ(js(w.form->WebFrame, colour), QStringLiteral("rgb(192, 57, 43)"));
+    w.form->mnuStyle->actions()[0]->trigger();
+    EXPECT_EQ(js(w.form->WebFrame, colour), QStringLiteral("rgb(46, 125, 50)"));
+
+    // A style whose sheet is gone: the page is shown again as it was.
+    const QString css = w.form->CurrentCssFile;
+    w.form->mnuStyle->actions()[2]->trigger();
+    EXPECT_EQ(w.form->CurrentCssFile, css);
+    EXPECT_EQ(w.heading(), QStringLiteral("宫保鸡丁"));
+    EXPECT_EQ(js(w.form->WebFrame, colour), QStringLiteral("rgb(46, 125, 50)"));
+}
+
+TEST(OutputCommands, EditorCommandFollowsItsFile)
+{
+    OutputWindow w;
+    const QString binder = w.programFiles.path() + "/recipebinder";
+    idle();
+    EXPECT_FALSE(w.form->RunBinderDesk->isEnabled());
+
+    writeFile(binder, "#!/bin/sh\n");
+    idle(); // refreshed once the program waits for input again
+    EXPECT_TRUE(w.form->RunBinderDesk->isEnabled());
+    w.form->RunBinderDesk->trigger();
+    EXPECT_EQ(w.started, QStringList{binder});
+
+    QFile::remove(binder);
+    idle();
+    EXPECT_FALSE(w.form->RunBinderDesk->isEnabled());
+}
+
+TEST(OutputCommands, LinkSettings)
+{
+    struct Case { const char *setting; const char *web; const char *mail; };
+    const Case cases[] = {
+        {"", "", ""},
+        {"https://cook.example.cn/gb/", "https://cook.example.cn/gb/", ""},
+        {"www.example.com/cookbook", "http://www.example.com/cookbook", ""},
+        {"file:///etc/passwd", "", ""},
+        {"javascript:alert(1)", "", ""},
+        {"cook@example.cn", "", "mailto:cook@example.cn"},
+        {"mailto:cook@example.cn", "", "mailto:cook@example.cn"},
+        {"cook@example.cn?cc=all@example.cn", "", ""},
+        {"cook@example.cn,b@example.cn", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(WebLinkUrl(QString::fromUtf8(c.setting)).toString(), QString::fromUtf8(c.web)) << c.setting;
+        EXPECT_EQ(MailLinkUrl(QString::fromUtf8(c.setting)).toString(), QString::fromUtf8(c.mail)) << c.setting;
+    }
+
+    OutputWindow w;
+    // Nothing set: web and mail do nothing, packages lead to the manual.
+    w.form->VisitVuvu->trigger();
+    w.form->MailToVuvu->trigger();
+    EXPECT_TRUE(w.opened.isEmpty());
+    w.form->DownLoadPackages->trigger();
+    ASSERT_TRUE(w.form->HelpWin);
+    EXPECT_EQ(w.form->HelpWin->currentSource().fileName(), QStringLiteral("packages.htm"));
+    EXPECT_EQ(w.form->HelpWin->currentSource().fragment(), QStringLiteral("download"));
+    EXPECT_TRUE(w.opened.isEmpty());
+
+    writeFile(CookbookIniPath(w.appDir()),
+              "[Links]\r\nWebSite=https://cook.example.cn/gb/\r\nMail=cook@example.cn\r\n"
+              "Packages=https://cook.example.cn/cookbook/packages/index.html\r\n");
+    w.form->VisitVuvu->trigger();
+    w.form->MailToVuvu->trigger();
+    w.form->DownLoadPackages->trigger();
+    EXPECT_EQ(w.opened, QList<QUrl>({QUrl("https://cook.example.cn/gb/"), QUrl("mailto:cook@example.cn"),
+                                     QUrl("https://cook.example.cn/cookbook/packages/index.html")}));
+}
+
+TEST(HelpManual, EveryChapterOfTheContentsIsThere)
+{
+    const QString folder = QStringLiteral(KS_PROGRAM_DIR "/help");
+    THelpWin help(folder);
+    help.showPage(QStringLiteral("index.htm"));
+    const QString contents = help.browser()->toHtml();
+    // Every page links only to pages and anchors that exist.
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.htm")});
+    ASSERT_GE(pages.size(), 10);
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#]*)(?:#([^\"]*))?\""));
+    for (const QString &page : pages) {
+        const QString html = QString::fromUtf8(readFile(folder + u'/' + page));
+        for (auto m = link.globalMatch(html); m.hasNext();) {
+            const auto hit = m.next();
+            const QString target = hit.captured(1).isEmpty() ? page : hit.captured(1);
+            ASSERT_TRUE(pages.contains(target) || target.endsWith(QStringLiteral(".css")))
+                << (page + QStringLiteral(" -> ") + target).toStdString();
+            if (!hit.captured(2).isEmpty()) {
+                EXPECT_TRUE(readFile(folder + u'/' + target).contains("id=\"" + hit.captured(2).toUtf8() + "\""))
+                    << hit.captured(0).toStdString();
+            }
+        }
+        if (page != QStringLiteral("index.htm")) {
+            EXPECT_TRUE(contents.contains(page)) << page.toStdString() << " is missing from the contents";
+        }
+    }
+
+    // Links are followed inside the manual only.
+    help.showPage(QStringLiteral("menus.htm"));
+    emit help.browser()->anchorClicked(QUrl(QStringLiteral("packages.htm#download")));
+    EXPECT_EQ(help.currentSource().fileName(), QStringLiteral("packages.htm"));
+    emit help.browser()->anchorClicked(QUrl(QStringLiteral("../front/front.htm")));
+    emit help.browser()->anchorClicked(QUrl(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(help.currentSource().fileName(), QStringLiteral("packages.htm"));
+
+    // A missing manual says where it was looked for.
+    THelpWin missing(QStringLiteral("/no/such/help"));
+    missing.showPage(QStringLiteral("index.htm"));
+    EXPECT_TRUE(missing.browser()->toPlainText().contains(QStringLiteral("找不到使用帮助")));
+}
+
+TEST(HelpManual, OpensFromMenuToolBarAndGroup)
+{
+    OutputWindow w;
+    auto *tool = w.form->findChild<QAction *>(QStringLiteral("HelpTool"));
+    auto *groupButton = w.form->findChild<QToolButton *>(QStringLiteral("ShowHelpButton"));
+    ASSERT_TRUE(tool && groupButton);
+    EXPECT_EQ(groupButton->defaultAction(), w.form->ShowHelp);
+    for (QAction *a : {w.form->ShowHelp, tool}) {
+        a->trigger();
+        ASSERT_TRUE(w.form->HelpWin);
+        EXPECT_TRUE(w.form->HelpWin->isVisible());
+        EXPECT_EQ(w.form->HelpWin->currentSource().fileName(), QStringLiteral("index.htm"));
+        w.form->HelpWin->hide();
+    }
+}
