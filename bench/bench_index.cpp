@@ -1,5 +1,6 @@
-// Opening the library and building the index must cost the same on a
-// small library and on a huge one: only the first rows are read.
+// Opening the library and building the index (every group and key) must
+// cost about the same on a small library and on a huge one; opening a key
+// fills its recipes at little more than the cost of reading their names.
 #include "DataAccess.h"
 #include "IndexTree.h"
 #include "StringCryp.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -53,14 +56,59 @@ void openAndIndex(benchmark::State &state, const QString &appDir)
 }
 
 void BM_OpenAndIndex_Sample(benchmark::State &state) { openAndIndex(state, g_sampleDir); }
-// A generated library just past the index limit: the same index as the
-// 100,000-recipe one, so any difference would come from the table's size.
+// Generated libraries with the same groups and keys, so any difference
+// comes from the table's size.
 void BM_OpenAndIndex_1k(benchmark::State &state) { openAndIndex(state, g_smallDir); }
 void BM_OpenAndIndex_100k(benchmark::State &state) { openAndIndex(state, g_largeDir); }
+
+// The largest key of the 100,000-recipe library (every key holds 2,500):
+// filling it, and giving its nodes back, as a user's click pays.
+void BM_ExpandLargestKey_100k(benchmark::State &state)
+{
+    TMainDataModule store(g_largeDir);
+    store.OpenMDBExecute();
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, store, QStringLiteral("style"), QStringLiteral("taste"));
+    QTreeWidgetItem *key = tree.topLevelItem(0)->child(0);
+    for (auto _ : state) {
+        IndexTree::FillKeyNode(key);
+        benchmark::DoNotOptimize(key->childCount());
+        qDeleteAll(key->takeChildren());
+        key->setData(0, IndexTree::FilledRole, false);
+    }
+    state.counters["recipes"] = 2500;
+}
+
+// Floor: the same rows' locators and names read straight from the engine.
+void BM_ReadKeyNames_100k(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2((g_largeDir + "/data/cookbook.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, name FROM Cookbook WHERE style = ?1 AND taste = ?2 ORDER BY id", -1, &stmt,
+                       nullptr);
+    const QByteArray style = QStringLiteral("川菜").toUtf8();
+    const QByteArray taste = QStringLiteral("麻辣").toUtf8();
+    for (auto _ : state) {
+        sqlite3_bind_text(stmt, 1, style.constData(), style.size(), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, taste.constData(), taste.size(), SQLITE_STATIC);
+        QList<std::pair<qint64, QString>> rows;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows.append({sqlite3_column_int64(stmt, 0),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+                                           sqlite3_column_bytes(stmt, 1))});
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
 
 BENCHMARK(BM_OpenAndIndex_Sample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_1k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandLargestKey_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadKeyNames_100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

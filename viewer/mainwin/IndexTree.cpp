@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace IndexTree {
 namespace {
 
@@ -123,19 +125,128 @@ QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowL
     return addPath(tree->invisibleRootItem(), path, locator);
 }
 
+namespace {
+
+// What a tree's index was built from, kept with the tree so that a key
+// can be filled whenever it is expanded.
+class IndexSource : public QObject
+{
+public:
+    explicit IndexSource(QTreeWidget *tree)
+        : QObject(tree)
+    {
+        setObjectName(QStringLiteral("IndexSource"));
+        connect(tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) { FillKeyNode(item); });
+    }
+
+    static IndexSource *of(const QTreeWidget *tree)
+    {
+        return tree ? dynamic_cast<IndexSource *>(tree->findChild<QObject *>(QStringLiteral("IndexSource"),
+                                                                             Qt::FindDirectChildrenOnly))
+                    : nullptr;
+    }
+
+    const TMainDataModule *store = nullptr;
+    QString firstField;
+    QString secondField;
+};
+
+QVariant keyValue(const IndexKey &key)
+{
+    return QVariantList{key.first, key.second, key.firstRow};
+}
+
+IndexKey keyFromValue(const QVariant &value)
+{
+    const QVariantList parts = value.toList();
+    return {parts.value(0), parts.value(1), parts.value(2).toLongLong()};
+}
+
+} // namespace
+
 void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
                    const QString &firstField, const QString &secondField)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
+    IndexSource *source = IndexSource::of(tree);
+    if (!source)
+        source = new IndexSource(tree);
+    source->store = &store;
+    source->firstField = firstField;
+    source->secondField = secondField;
+
     // Nodes are put together away from the tree and handed over at once:
-    // a tree tells its view about every change of an attached node.
+    // a tree tells its view about every change of an attached node. Keys
+    // come in the order of their first rows, so groups appear in the order
+    // their first recipes do; stored values that read the same (an empty
+    // value and the text for unknown) share one node.
     QTreeWidgetItem root;
-    const QList<IndexRow> rows = store.indexRows(firstField, secondField, IndexRowLimit);
-    for (const IndexRow &row : rows)
-        addPath(&root, MakeIndexPath(row), row.locator);
+    for (const IndexKey &key : store.indexKeys(firstField, secondField)) {
+        const QStringList path = {valueOrUnknown(key.first.toString()), valueOrUnknown(key.second.toString())};
+        QTreeWidgetItem *parent = &root;
+        for (int level = 0; level < 2; ++level) {
+            QTreeWidgetItem *node = findChild(parent, path[level]);
+            if (!node) {
+                node = new QTreeWidgetItem;
+                node->setText(0, path[level]);
+                setImages(node, level * 2, level * 2);
+                parent->addChild(node);
+            }
+            parent = node;
+        }
+        QTreeWidgetItem *keyNode = parent;
+        QVariantList values = keyNode->data(0, KeyValuesRole).toList();
+        values.append(keyValue(key));
+        keyNode->setData(0, KeyValuesRole, values);
+        keyNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
     tree->addTopLevelItems(root.takeChildren());
     tree->setUpdatesEnabled(true);
+}
+
+bool isKeyNode(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, KeyValuesRole).isValid();
+}
+
+bool FillKeyNode(QTreeWidgetItem *item)
+{
+    if (!isKeyNode(item))
+        return false;
+    if (item->data(0, FilledRole).toBool())
+        return true;
+    const IndexSource *source = IndexSource::of(item->treeWidget());
+    if (!source || !source->store)
+        return false;
+    QList<IndexRow> rows;
+    const QVariantList values = item->data(0, KeyValuesRole).toList();
+    for (const QVariant &value : values)
+        rows += source->store->indexKeyRows(source->firstField, source->secondField, keyFromValue(value));
+    if (values.size() > 1)
+        std::sort(rows.begin(), rows.end(), [](const IndexRow &a, const IndexRow &b) { return a.locator < b.locator; });
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(rows.size());
+    for (const IndexRow &row : rows) {
+        auto *node = new QTreeWidgetItem;
+        node->setText(0, row.name);
+        setLocator(node, row.locator);
+        setImages(node, 4, 5);
+        nodes.append(node);
+    }
+    item->setData(0, FilledRole, true);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    item->addChildren(nodes);
+    return true;
+}
+
+void FillAllKeys(QTreeWidget *tree)
+{
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = tree->topLevelItem(g);
+        for (int k = 0; k < group->childCount(); ++k)
+            FillKeyNode(group->child(k));
+    }
 }
 
 RowLocator locatorOf(const QTreeWidgetItem *item)

@@ -17,11 +17,9 @@ enum Roles {
     LocatorRole = Qt::UserRole + 1,
     ImageIndexRole,
     SelectedIndexRole,
+    KeyValuesRole, // key nodes: the stored value pairs the node stands for
+    FilledRole,    // key nodes: its recipes are below it
 };
-
-// The index holds at most this many rows of the table, in table order;
-// the rest are reached through search, themes, history and random pages.
-constexpr int IndexRowLimit = 499;
 
 // The text of an empty category value.
 QString unknownText();
@@ -36,9 +34,21 @@ QTreeWidgetItem *FindChildByText(QTreeWidget *tree, QTreeWidgetItem *parent, con
 // Adds one recipe below its group nodes, creating the groups it needs.
 QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowLocator locator);
 
-// Rebuilds the index from the store with the given grouping fields.
+// Rebuilds the index from the store with the given grouping fields: the
+// group and key nodes of every recipe, the recipes themselves below a key
+// when it is first expanded (or filled with FillKeyNode). The store must
+// outlive the tree's use of it, or the next LoadIndexTree.
 void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
                    const QString &firstField, const QString &secondField);
+
+// A second-level node, whose children are recipes.
+bool isKeyNode(const QTreeWidgetItem *item);
+// Puts the key's recipes below it, once; false when `item` is no key node
+// of an index built by LoadIndexTree.
+bool FillKeyNode(QTreeWidgetItem *item);
+// Fills every key of the tree at once, for a caller that needs every
+// recipe node (on a large library, IndexExpander does it in steps).
+void FillAllKeys(QTreeWidget *tree);
 
 RowLocator locatorOf(const QTreeWidgetItem *item);
 void setLocator(QTreeWidgetItem *item, RowLocator locator);

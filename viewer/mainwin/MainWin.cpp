@@ -1,6 +1,7 @@
 #include "MainWin.h"
 
 #include "DataAccess.h"
+#include "IndexExpander.h"
 #include "IndexTree.h"
 #include "IniFileIO.h"
 #include "ShowCookBook.h"
@@ -510,6 +511,8 @@ void TMainForm::setGrouping(const QString &first, const QString &second)
 
 void TMainForm::LoadIndexTree()
 {
+    if (m_expander)
+        m_expander->stop();
     if (!m_store) {
         BrwTreeView->clear();
         return;
@@ -543,29 +546,34 @@ void TMainForm::BrwTreeViewChange(QTreeWidget *tree, QTreeWidgetItem *node)
 
 namespace {
 
-void setExpandedRecursive(QTreeWidgetItem *item, bool expanded)
+void collapseRecursive(QTreeWidgetItem *item)
 {
     for (int i = 0; i < item->childCount(); ++i)
-        setExpandedRecursive(item->child(i), expanded);
+        collapseRecursive(item->child(i));
     if (item->childCount() > 0)
-        item->setExpanded(expanded);
+        item->setExpanded(false);
 }
 
 } // namespace
 
 void TMainForm::FullExpClick()
 {
-    BrwTreeView->setUpdatesEnabled(false);
-    for (int i = 0; i < BrwTreeView->topLevelItemCount(); ++i)
-        setExpandedRecursive(BrwTreeView->topLevelItem(i), true);
-    BrwTreeView->setUpdatesEnabled(true);
+    if (!m_expander)
+        m_expander = new IndexExpander(BrwTreeView, this);
+    // Every other command of the window stops the filling.
+    QList<QAction *> stoppers = findChildren<QAction *>();
+    stoppers.removeAll(sender() ? qobject_cast<QAction *>(sender()) : nullptr);
+    stoppers.removeAll(findChild<QAction *>(QStringLiteral("FullExp")));
+    m_expander->start(stoppers);
 }
 
 void TMainForm::FullColClick()
 {
+    if (m_expander)
+        m_expander->stop();
     BrwTreeView->setUpdatesEnabled(false);
     for (int i = 0; i < BrwTreeView->topLevelItemCount(); ++i)
-        setExpandedRecursive(BrwTreeView->topLevelItem(i), false);
+        collapseRecursive(BrwTreeView->topLevelItem(i));
     BrwTreeView->setUpdatesEnabled(true);
 }
 

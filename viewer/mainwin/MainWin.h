@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CookbookRow.h"
+#include "IngredientAmount.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -19,7 +21,9 @@ class QLineEdit;
 class QToolButton;
 class QFileDialog;
 class QPushButton;
+class IndexExpander;
 class TShoplistWin;
+class ShoppingTotals;
 class QDialog;
 struct ShownTheme;
 class SideGroup;
@@ -77,8 +81,10 @@ public:
 
     void LoadIndexTree();
     void ShowCookBook();
+    // Opens every group and key of the index, in steps (see IndexExpander).
     void FullExpClick();
     void FullColClick();
+    IndexExpander *indexExpander() const { return m_expander; }
 
     // Selection handler shared by every recipe tree.
     void BrwTreeViewChange(QTreeWidget *tree, QTreeWidgetItem *node);
@@ -123,6 +129,9 @@ public:
     QTreeWidgetItem *TodayMenuTreeDragDrop(QTreeWidget *target, QObject *dragSource);
     // Rebuilds the basket from today's table (after every change of it).
     void TodayMenuTreeAddition();
+    // The basket's entries keep the total each name needs and, for a name
+    // several dishes need, which dishes need how much.
+    enum BasketRoles { BasketTotalRole = Qt::UserRole + 1, BasketDetailRole };
     void GeneBasketExecute();
 
     // Reading history: row locators, newest first; HistoryPos is the entry
@@ -270,6 +279,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_naviBar = nullptr;
     QList<QAction *> m_namedActions;
+    IndexExpander *m_expander = nullptr;
 
     // ---- search panel, today's table, reading history ---------------------
     void buildSearchPanel();
@@ -277,6 +287,8 @@ private:
     void buildHistory();
     void runSearch(QLineEdit *keyBox, QTreeWidget *tree, bool byName);
     void updateTodayActions();
+    ShoppingTotals todayTotals(const QStringList &basketNames);
+    QHash<RowLocator, QList<IngredientAmount>> m_dishAmounts;
     void updateHistoryActions();
     void stepHistory(int direction);
     // Removes a node whose recipe row is gone, once its selection is over.

@@ -6,6 +6,9 @@
 #include "IndexTree.h"
 #include "RecipeDrop.h"
 #include "Shoplist.h"
+#include "ShoppingTotals.h"
+#include "StringCryp.h"
+#include "gbktext.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -118,14 +121,42 @@ void TMainForm::TodayMenuTreeAddition()
         }
         ++i;
     }
+    const ShoppingTotals totals = todayTotals(names);
     TodaySourceList->clear();
     for (const QString &name : std::as_const(names)) {
         auto *entry = new QListWidgetItem(name);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Checked);
+        const QString total = totals.totalOf(name);
+        const QString detail = totals.detailOf(name);
+        entry->setData(BasketTotalRole, total);
+        // Which dishes need it, where it is more than one.
+        entry->setData(BasketDetailRole, totals.dishCount(name) > 1 ? detail : QString());
+        entry->setToolTip(total.isEmpty() ? detail : QStringLiteral("%1 %2（%3）").arg(name, total, detail));
         TodaySourceList->addItem(entry);
     }
     updateTodayActions();
+}
+
+ShoppingTotals TMainForm::todayTotals(const QStringList &names)
+{
+    ShoppingTotals totals(names);
+    QByteArray buffer;
+    for (int i = 0; i < TodayMenuTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *dish = TodayMenuTree->topLevelItem(i);
+        const RowLocator locator = IndexTree::locatorOf(dish);
+        auto cached = m_dishAmounts.constFind(locator);
+        if (cached == m_dishAmounts.constEnd()) {
+            // Each recipe's lines are read once; locators are never reused.
+            const std::optional<CookbookRow> row = m_store ? m_store->recipe(locator) : std::nullopt;
+            if (!row)
+                continue;
+            cached = m_dishAmounts.insert(
+                locator, ShoppingTotals::readSource(Gbk::decode(StringCryp::UnscrambleText(row->source))));
+        }
+        totals.addDish(dish->text(0), *cached);
+    }
+    return totals;
 }
 
 void TMainForm::GeneBasketExecute()
@@ -133,8 +164,18 @@ void TMainForm::GeneBasketExecute()
     QStringList lines{QStringLiteral("购物清单"), QString()};
     for (int i = 0; i < TodaySourceList->count(); ++i) {
         const QListWidgetItem *entry = TodaySourceList->item(i);
-        if (entry->checkState() == Qt::Checked)
-            lines << entry->text();
+        if (entry->checkState() != Qt::Checked)
+            continue;
+        // What is added stands after the name, so the name still begins
+        // the line as in lists saved before amounts were shown.
+        QString line = entry->text();
+        const QString total = entry->data(BasketTotalRole).toString();
+        const QString detail = entry->data(BasketDetailRole).toString();
+        if (!total.isEmpty())
+            line += QLatin1Char(' ') + total;
+        if (!detail.isEmpty())
+            line += QStringLiteral("（%1）").arg(detail);
+        lines << line;
     }
     ShoplistWin->setLines(lines);
     ShoplistWin->show();

@@ -67,14 +67,7 @@ const char *const kSchema[] = {
 // differ in case.
 const char *const kTableNames[] = {"cookbook", "packageinfo", "SourceList", "themes", "style", "DateMenu"};
 
-// Grouping fields the index may use; anything else is refused rather than
-// put into SQL.
-QString groupColumn(const QString &field)
-{
-    static const QStringList allowed = {"style", "ctype", "time", "taste", "stype", "season"};
-    const QString f = field.toLower();
-    return allowed.contains(f) ? f : QString();
-}
+using StoreQuery::groupColumn;
 
 using StoreQuery::errorText;
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,15 @@ struct IndexRow
     QString first;  // value of the first grouping field
     QString second; // value of the second grouping field
     QString name;
+};
+
+// One pair of grouping values as the table holds them (a null value is
+// kept apart from an empty one), with the first row that holds the pair.
+struct IndexKey
+{
+    QVariant first;
+    QVariant second;
+    RowLocator firstRow = NoLocator;
 };
 
 // A page style of the style table.
@@ -84,7 +94,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -117,6 +127,13 @@ public:
     // The first `limit` recipes in table order with the values of the two
     // grouping fields (style, ctype, time, taste, stype, season).
     QList<IndexRow> indexRows(const QString &firstField, const QString &secondField, int limit) const;
+
+    // Every pair of values of the two grouping fields, in the order of
+    // their first rows. Costs the same on a library of any size: each pair
+    // is found through the grouping's index (DataAccessIndex.cpp).
+    QList<IndexKey> indexKeys(const QString &firstField, const QString &secondField) const;
+    // The recipes holding one pair, in table order (name and locator only).
+    QList<IndexRow> indexKeyRows(const QString &firstField, const QString &secondField, const IndexKey &key) const;
 
     // Reads one row; nothing when the locator's row no longer exists.
     std::optional<CookbookRow> recipe(RowLocator locator) const;

@@ -20,16 +20,6 @@ struct Step
     bool (*apply)(QSqlDatabase &database, QString *error);
 };
 
-// One entry per version after the first, in order; the last one is
-// TMainDataModule::SchemaVersion.
-const std::vector<Step> &steps()
-{
-    static const std::vector<Step> list = {
-        {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
-    };
-    return list;
-}
-
 bool setVersion(QSqlDatabase &database, int version, QString *error)
 {
     QSqlQuery q(database);
@@ -39,6 +29,41 @@ bool setVersion(QSqlDatabase &database, int version, QString *error)
     if (error)
         *error = StoreQuery::errorText(q);
     return false;
+}
+
+// The index's five groupings each get an index on their two fields, so
+// that the groups are found by probes and a group's recipes without a
+// table scan. The row id that ends every index entry keeps the rows of a
+// group in table order.
+bool addGroupingIndexes(QSqlDatabase &database, QString *error)
+{
+    static const char *const statements[] = {
+        "CREATE INDEX IF NOT EXISTS groupstyle ON Cookbook (style, ctype)",
+        "CREATE INDEX IF NOT EXISTS grouptaste ON Cookbook (taste, ctype)",
+        "CREATE INDEX IF NOT EXISTS groupstype ON Cookbook (stype, ctype)",
+        "CREATE INDEX IF NOT EXISTS groupctype ON Cookbook (ctype, taste)",
+        "CREATE INDEX IF NOT EXISTS groupseason ON Cookbook (season, ctype)",
+    };
+    QSqlQuery q(database);
+    for (const char *statement : statements) {
+        if (!q.exec(QString::fromLatin1(statement))) {
+            if (error)
+                *error = StoreQuery::errorText(q);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One entry per version after the first, in order; the last one is
+// TMainDataModule::SchemaVersion.
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> list = {
+        {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
+        {5, addGroupingIndexes},
+    };
+    return list;
 }
 
 } // namespace

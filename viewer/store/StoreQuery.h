@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 namespace StoreQuery {
 
@@ -23,6 +24,15 @@ inline bool run(QSqlQuery &q, QString *error)
     if (error)
         *error = errorText(q);
     return false;
+}
+
+// Grouping fields the index may use; anything else is refused rather than
+// put into SQL.
+inline QString groupColumn(const QString &field)
+{
+    static const QStringList allowed = {"style", "ctype", "time", "taste", "stype", "season"};
+    const QString f = field.toLower();
+    return allowed.contains(f) ? f : QString();
 }
 
 } // namespace StoreQuery

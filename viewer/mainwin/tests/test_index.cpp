@@ -1,7 +1,15 @@
+#include "IndexExpander.h"
 #include "IndexTree.h"
 #include "libraryfixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <vector>
 
 namespace {
 
@@ -38,6 +46,10 @@ TEST(IndexTree, GroupsInOrderOfFirstAppearanceWithUnknownAndDuplicates)
     QTreeWidgetItem *chuan = tree.topLevelItem(0);
     EXPECT_EQ(childTexts(tree, chuan), (QStringList{"麻辣", "不详"}));
     QTreeWidgetItem *mala = chuan->child(0);
+    // Recipes come below a key when it is first opened.
+    EXPECT_EQ(mala->childCount(), 0);
+    EXPECT_EQ(mala->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    mala->setExpanded(true);
     EXPECT_EQ(childTexts(tree, mala), (QStringList{"宫保鸡丁", "宫保鸡丁"}));
     EXPECT_EQ(IndexTree::locatorOf(mala->child(0)), a);
     EXPECT_EQ(IndexTree::locatorOf(mala->child(1)), d1);
@@ -47,21 +59,75 @@ TEST(IndexTree, GroupsInOrderOfFirstAppearanceWithUnknownAndDuplicates)
     EXPECT_EQ(childTexts(tree, unknown), (QStringList{"不详", "酸辣"}));
 }
 
-TEST(IndexTree, HoldsTheFirst499RowsOnly)
+TEST(IndexTree, KeysStandingForSeveralStoredValuesMergeTheirRecipesInTableOrder)
 {
     TempLibrary lib;
     lib.open();
-    ASSERT_TRUE(lib.store->beginChanges());
-    for (int i = 1; i <= 600; ++i)
-        lib.add(QStringLiteral("菜%1").arg(i), "家常菜", "咸鲜");
-    ASSERT_TRUE(lib.store->commitChanges());
-    ASSERT_TRUE(lib.store->moveTo(7));
+    const RowLocator a = lib.add("拍黄瓜", "", "");
+    const RowLocator b = lib.add("凉面", "不详", "不详");
+    const RowLocator c = lib.add("凉粉", "", "不详");
     QTreeWidget tree;
     IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
-    QTreeWidgetItem *group = tree.topLevelItem(0)->child(0);
-    ASSERT_EQ(group->childCount(), 499);
-    EXPECT_EQ(group->child(498)->text(0), QStringLiteral("菜499"));
-    EXPECT_EQ(lib.store->currentLocator(), 7); // the page's row is left alone
+    ASSERT_EQ(childTexts(tree, nullptr), QStringList{"不详"});
+    QTreeWidgetItem *key = tree.topLevelItem(0)->child(0);
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
+    ASSERT_TRUE(IndexTree::FillKeyNode(key));
+    ASSERT_EQ(key->childCount(), 3);
+    EXPECT_EQ((std::vector<RowLocator>{IndexTree::locatorOf(key->child(0)), IndexTree::locatorOf(key->child(1)),
+                                       IndexTree::locatorOf(key->child(2))}),
+              (std::vector<RowLocator>{a, b, c}));
+    // Filling twice adds nothing.
+    EXPECT_TRUE(IndexTree::FillKeyNode(key));
+    EXPECT_EQ(key->childCount(), 3);
+    EXPECT_FALSE(IndexTree::FillKeyNode(tree.topLevelItem(0)));
+    EXPECT_FALSE(IndexTree::FillKeyNode(key->child(0)));
+}
+
+// Every recipe of a large library can be reached by browsing, and the page's
+// row is left alone while the index is built and filled.
+TEST(IndexTree, LargeLibraryBrowsedToItsLastRecipe)
+{
+    TempLibrary lib;
+    lib.open();
+    const char *styles[] = {"川菜", "粤菜", "鲁菜", "苏菜"};
+    const char *tastes[] = {"麻辣", "咸鲜", "酸甜"};
+    ASSERT_TRUE(lib.store->beginChanges());
+    RowLocator last = NoLocator;
+    int inLastKey = 0;
+    for (int i = 1; i <= 20000; ++i) {
+        last = lib.add(QStringLiteral("菜%1").arg(i), styles[i % 4], tastes[i % 3]);
+        inLastKey += i % 4 == 0 && i % 3 == 2;
+    }
+    ASSERT_TRUE(lib.store->commitChanges());
+    ASSERT_TRUE(lib.store->moveTo(7));
+
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
+    ASSERT_EQ(tree.topLevelItemCount(), 4);
+    // The last recipe, 菜20000, is 川菜 (20000 % 4 == 0) and 酸甜 (20000 % 3 == 2).
+    const std::optional<CookbookRow> row = lib.store->recipe(last);
+    ASSERT_TRUE(row);
+    QTreeWidgetItem *group = IndexTree::FindChildByText(&tree, nullptr, "川菜");
+    ASSERT_TRUE(group);
+    QTreeWidgetItem *key = IndexTree::FindChildByText(&tree, group, "酸甜");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->childCount(), 0);
+    key->setExpanded(true);
+    ASSERT_EQ(key->childCount(), inLastKey);
+    QTreeWidgetItem *node = key->child(key->childCount() - 1);
+    EXPECT_EQ(node->text(0), QStringLiteral("菜20000"));
+    EXPECT_EQ(IndexTree::locatorOf(node), last);
+    EXPECT_EQ(lib.store->currentLocator(), 7);
+
+    int recipes = 0;
+    for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+        for (int k = 0; k < tree.topLevelItem(g)->childCount(); ++k) {
+            QTreeWidgetItem *each = tree.topLevelItem(g)->child(k);
+            IndexTree::FillKeyNode(each);
+            recipes += each->childCount();
+        }
+    }
+    EXPECT_EQ(recipes, 20000);
 }
 
 TEST(IndexTree, EmptyTableGivesEmptyIndex)
@@ -87,6 +153,7 @@ TEST(IndexTree, ImagesFollowLevelAndExpansion)
     IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
     QTreeWidgetItem *top = tree.topLevelItem(0);
     QTreeWidgetItem *mid = top->child(0);
+    ASSERT_TRUE(IndexTree::FillKeyNode(mid));
     QTreeWidgetItem *leaf = mid->child(0);
     EXPECT_EQ(std::make_pair(image(top), selectedImage(top)), std::make_pair(0, 0));
     EXPECT_EQ(std::make_pair(image(mid), selectedImage(mid)), std::make_pair(2, 2));
@@ -100,4 +167,48 @@ TEST(IndexTree, ImagesFollowLevelAndExpansion)
     top->setExpanded(false);
     EXPECT_EQ(image(top), 0);
     EXPECT_EQ(image(mid), 2);
+}
+
+// Opening everything on a huge index goes in steps; Esc or another command
+// stops it where it is, and a new start opens the rest.
+TEST(IndexExpander, OpensInStepsAndStopsOnEscOrAnotherCommand)
+{
+    TempLibrary lib;
+    lib.open();
+    ASSERT_TRUE(lib.store->beginChanges());
+    for (int i = 0; i < 5000; ++i)
+        lib.add(QStringLiteral("菜%1").arg(i), i % 2 ? "川菜" : "粤菜", QStringLiteral("味%1").arg(i));
+    ASSERT_TRUE(lib.store->commitChanges());
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
+    const auto filledKeys = [&tree] {
+        int n = 0;
+        for (int g = 0; g < tree.topLevelItemCount(); ++g)
+            for (int k = 0; k < tree.topLevelItem(g)->childCount(); ++k)
+                n += tree.topLevelItem(g)->child(k)->data(0, IndexTree::FilledRole).toBool();
+        return n;
+    };
+
+    IndexExpander expander(&tree);
+    QAction other;
+    expander.start({&other});
+    ASSERT_TRUE(expander.isRunning());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&tree, &esc);
+    EXPECT_FALSE(expander.isRunning());
+    const int afterEsc = filledKeys();
+    EXPECT_GT(afterEsc, 0);
+    EXPECT_LT(afterEsc, 5000);
+
+    expander.start({&other});
+    QTest::qWait(1);
+    other.trigger();
+    EXPECT_FALSE(expander.isRunning());
+
+    QSignalSpy done(&expander, &IndexExpander::finished);
+    expander.start({&other});
+    ASSERT_TRUE(done.wait(60000) || !expander.isRunning());
+    EXPECT_EQ(filledKeys(), 5000);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(tree.topLevelItem(1)->child(2499)->isExpanded());
 }

@@ -41,6 +41,7 @@ struct Viewer
 
     QTreeWidgetItem *indexNode(const QString &text) const
     {
+        IndexTree::FillAllKeys(form->BrwTreeView);
         return RecipeDrop::findText(form->BrwTreeView, text);
     }
 
@@ -354,7 +355,8 @@ TEST(TodayTable, ShoppingListTextAndTheSavedFile)
     f.TodaySourceList->item(1)->setCheckState(Qt::Unchecked);
     f.GeneBasket->trigger();
     EXPECT_TRUE(win->isVisible());
-    EXPECT_EQ(win->lines(), (QStringList{"购物清单", "", ingredients[0], ingredients[2]}));
+    // Each name is followed by what the dishes need of it.
+    EXPECT_EQ(win->lines(), (QStringList{"购物清单", "", ingredients[0] + " 300克", ingredients[2] + " 2根"}));
 
     for (int i = 0; i < f.TodaySourceList->count(); ++i)
         f.TodaySourceList->item(i)->setCheckState(Qt::Unchecked);
@@ -497,4 +499,31 @@ TEST(ReadingHistory, RandomPageOnOneRowAndOnNone)
         EXPECT_EQ(v.store().currentLocator(), NoLocator);
         EXPECT_TRUE(v.form->History.isEmpty());
     }
+}
+
+// Dishes sharing an ingredient: the basket's tooltip and the list add up
+// what they need and say which dish needs how much.
+TEST(TodayTable, ShoppingListAddsUpSharedIngredients)
+{
+    Viewer v;
+    for (const char *n : {"鸡蛋", "番茄", "米饭", "盐"})
+        ASSERT_TRUE(v.store().appendSourceName(QString::fromUtf8(n)));
+    v.lib.add("番茄炒蛋", "家常菜", "咸鲜", "番茄 2个\r\n鸡蛋 2个\r\n盐 适量");
+    v.lib.add("蛋炒饭", "家常菜", "咸鲜", "米饭 1碗\n鸡蛋3个\n盐 少许");
+    v.start();
+    TMainForm &f = *v.form;
+    for (const char *dish : {"番茄炒蛋", "蛋炒饭"}) {
+        f.BrwTreeView->setCurrentItem(v.indexNode(QString::fromUtf8(dish)));
+        f.AddToTodayMenu->trigger();
+    }
+    const auto entry = [&f](const QString &name) {
+        return f.TodaySourceList->findItems(name, Qt::MatchExactly).value(0);
+    };
+    ASSERT_TRUE(entry("鸡蛋"));
+    EXPECT_EQ(entry("鸡蛋")->toolTip(), QStringLiteral("鸡蛋 5个（番茄炒蛋 2个、蛋炒饭 3个）"));
+    f.GeneBasket->trigger();
+    const QStringList lines = f.ShoplistWin->lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("鸡蛋 5个（番茄炒蛋 2个、蛋炒饭 3个）"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("番茄 2个")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("盐 适量、少许（番茄炒蛋 适量、蛋炒饭 少许）")));
 }

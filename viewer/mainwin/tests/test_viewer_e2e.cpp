@@ -54,6 +54,9 @@ TEST(ViewerEndToEnd, SelectingARecipeShowsItsPage)
     form.BrwTreeView->setCurrentItem(form.BrwTreeView->topLevelItem(0));
     EXPECT_TRUE(shown.isEmpty());
 
+    // Recipes come below their key when it is opened.
+    EXPECT_FALSE(findNode(form.BrwTreeView, "宫保鸡丁"));
+    form.BrwTreeView->topLevelItem(0)->child(0)->setExpanded(true);
     QTreeWidgetItem *node = findNode(form.BrwTreeView, "宫保鸡丁");
     ASSERT_TRUE(node);
     form.BrwTreeView->setCurrentItem(node);

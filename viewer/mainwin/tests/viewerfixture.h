@@ -4,6 +4,7 @@
 // it: the data module fills the index, the theme list and the theme menus.
 
 #include "DataAccess.h"
+#include "IndexTree.h"
 #include "MainWin.h"
 #include "libraryfixture.h"
 
@@ -78,6 +79,7 @@ struct ViewerWindow
     }
     QTreeWidgetItem *indexNode(const QString &text) const
     {
+        IndexTree::FillAllKeys(form->BrwTreeView);
         const auto found = form->BrwTreeView->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }

@@ -1,4 +1,5 @@
 // The package manager window over the real main window, offscreen.
+#include "IndexTree.h"
 #include "PackageManegeForm.h"
 #include "RecipeDrop.h"
 #include "packagefixture.h"
@@ -49,6 +50,7 @@ struct Manager : ViewerWindow
     QStringList indexRecipes() const
     {
         QStringList names;
+        IndexTree::FillAllKeys(form->BrwTreeView);
         for (QTreeWidgetItemIterator it(form->BrwTreeView); *it; ++it) {
             if (RecipeDrop::level(*it) == 2)
                 names << (*it)->text(0);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading an ingredient line of a recipe ("鸡胸肉 300克", "五花肉半斤",
+// "盐 适量", "300克鸡胸肉", "生抽 1勺，料酒 1勺") into what a shopping list
+// needs: each ingredient's name, amount and unit. Pure text work.
+
+#include <QList>
+#include <QString>
+
+struct IngredientAmount
+{
+    QString name;      // the ingredient as written, amount and notes removed
+    double amount = 0; // 0: none given
+    double upTo = 0;   // the upper end of a range ("2-3个"); 0 when none
+    QString unit;      // as written ("克", "小勺"); may be empty ("鸡蛋2")
+    QString word;      // an amount in words ("适量", "少许")
+
+    bool hasAmount() const { return amount > 0; }
+};
+
+// Every ingredient of one line. A part it cannot read keeps its text as the
+// name, with no amount: a misread amount would be worse than none.
+QList<IngredientAmount> ParseIngredientLine(const QString &line);
+
+// The value of a number as recipes write it: "300", "1.5", "1/2", "十二",
+// "两", "半"; 0 when it is none.
+double ParseAmountNumber(const QString &text);
+
+// Units that convert: mass to grams, volume to millilitres. The factor
+// to the base unit, and the base, or 0 for a unit that does not convert.
+struct UnitBase
+{
+    double factor = 0;
+    QString base;
+};
+UnitBase BaseOfUnit(const QString &unit);
