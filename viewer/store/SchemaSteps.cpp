@@ -45,6 +45,15 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
         "CREATE INDEX IF NOT EXISTS groupseason ON Cookbook (season, ctype)",
     };
     QSqlQuery q(database);
+    // A file without the recipe table has nothing to index.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Cookbook' COLLATE NOCASE"))) {
+        if (error)
+            *error = StoreQuery::errorText(q);
+        return false;
+    }
+    if (!q.next())
+        return true;
+    q.finish();
     for (const char *statement : statements) {
         if (!q.exec(QString::fromLatin1(statement))) {
             if (error)

@@ -232,7 +232,7 @@ TEST(SoundSearch, OlderLibraryGainsPinyinAndKeepsItsRows)
     ASSERT_TRUE(lib.store->AddPackageInfoExecute());
     lib.store.reset();
     onFile(lib, {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys", "DROP TABLE sourcekeys",
-                 QString("PRAGMA user_version = %1").arg(TMainDataModule::SchemaVersion - 1)});
+                 QStringLiteral("PRAGMA user_version = 3")}); // the version before the pinyin tables
 
     lib.store = std::make_unique<TMainDataModule>(lib.appDir());
     lib.open();
