@@ -4,6 +4,7 @@
 #include "PageSanitizer.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -115,18 +116,7 @@ bool SaveRecipeAsText(const QString &fileName, const CookbookRow &row, bool with
                       QString *error)
 {
     const QByteArray bytes = Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails)));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(fileName, bytes, error);
 }
 
 void CopyRecipeText(const CookbookRow &row, bool withDetails)

@@ -2,6 +2,7 @@
 
 #include "ShowCookBook.h"
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -307,14 +308,7 @@ bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error)
         return false;
     }
     const QByteArray bytes = encodeForPage(*html);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(fileName, bytes, error);
 }
 
 bool PrintPageTo(TWebFrame *view, QPrinter *printer, QString *error)

@@ -7,6 +7,7 @@
 #include "ShowCookBook.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,6 +325,21 @@ TEST(RecipeText, UncreatableFileIsReportedAndNothingWritten)
     EXPECT_FALSE(SaveRecipeAsText(path, sampleRow(), true, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(RecipeText, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const FileWriter save = [](const QString &path) {
+        QString error;
+        return SaveRecipeAsText(path, sampleRow(), true, &error) || error.isEmpty();
+    };
+    EXPECT_EQ(TryWriteOverSizeLimit(dir.filePath("r.txt"), "old text", 16, save),
+              WriteTrial::FailedKeptOld);
+    const WriteTrial full = TryWriteOnFullDisk("r.txt", "old text", save);
+    if (full != WriteTrial::Skipped) {
+        EXPECT_EQ(full, WriteTrial::FailedKeptOld);
+    }
 }
 
 // ------------------------------------------------------------- style path

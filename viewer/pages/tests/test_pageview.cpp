@@ -6,6 +6,7 @@
 #include "ShowFrame.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -240,6 +241,18 @@ TEST_F(PageViewTest, SavedSourceIsTheCurrentDocumentInGbk)
     error.clear();
     EXPECT_FALSE(SavePageSource(frame.get(), appDir + u8("no/such/dir/p.htm"), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A write the disk refuses leaves the earlier save as it was.
+    error.clear();
+    bool saved2 = true;
+    {
+        const FileSizeLimit limit(100);
+        saved2 = SavePageSource(frame.get(), path, &error);
+    }
+    EXPECT_FALSE(saved2);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(QDir(appDir).entryList({u8("页面*")}, QDir::Files), QStringList{u8("页面.htm")});
 }
 
 TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
