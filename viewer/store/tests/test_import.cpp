@@ -3,6 +3,8 @@
 #include "packagefixture.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -322,5 +324,33 @@ TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
         EXPECT_EQ(recipeNames(store), (QStringList{"西湖醋鱼", "东坡肉"}));
         EXPECT_TRUE(store.SearchPackageInfo(path));
         EXPECT_EQ(appended.size(), 1);
+    }
+}
+
+// A library lacking one of the tables an import writes says which one,
+// and keeps nothing of the import.
+TEST(PackageImport, MissingTableIsNamed)
+{
+    for (const char *table : {"packageinfo", "themes"}) {
+        TempLibrary lib;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dropper");
+            db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE %1").arg(table)));
+        }
+        QSqlDatabase::removeDatabase("dropper");
+        lib.open();
+        const QString path = lib.appDir() + "packages/a.cpk";
+        writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}}));
+        lib.store->CurPackagePath = path;
+        TPackageInfo info;
+        ASSERT_TRUE(ReadPackageFile(path, &lib.store->PackageDataSet, &info));
+        lib.store->CurPackageInfo = info;
+
+        QString error;
+        EXPECT_FALSE(lib.store->AppendCurPackageExecute(&error)) << table;
+        EXPECT_TRUE(error.contains(QStringLiteral("no such table: %1").arg(table))) << error.toStdString();
+        EXPECT_EQ(lib.store->recipeCount(), 0) << table;
     }
 }
