@@ -25,6 +25,9 @@ namespace PageSanitizer {
 //    which the page's heading script looks up;
 //  - comments, processing instructions and declarations other than
 //    page placeholders such as <!#img>.
+// style, textarea, title and xmp, whose content the browser reads as text
+// up to their end tag, are closed where the markup ends; their content is
+// cleaned like the rest.
 // A '<' that does not open a complete tag stays as text (&lt;). Style
 // elements and style attributes are kept: the page view runs no script
 // from CSS and loads nothing from the network.

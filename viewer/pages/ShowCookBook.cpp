@@ -51,7 +51,7 @@ QString PictureTag(const QString &appDir, const QString &name)
     const QString path = FindRecipePicture(appDir, name);
     if (path.isEmpty())
         return {};
-    return QStringLiteral("<img src=\"") + path + QStringLiteral("\" height=160>");
+    return QStringLiteral("<img src=\"") + path.toHtmlEscaped() + QStringLiteral("\" height=160>");
 }
 
 PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
