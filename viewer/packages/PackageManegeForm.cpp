@@ -380,6 +380,13 @@ void TPackageManegeWin::AppendPackageExecute()
     QString error;
     if (!m_store->AppendCurPackageExecute(&error)) {
         showError(error);
+        // Another viewer on the library may have imported the file since
+        // it was selected: show it as it now stands.
+        if (m_store->SearchPackageInfo(m_store->CurPackagePath)) {
+            LoadMdbPackage();
+            FileListBoxChange();
+            ManagerChanged = true;
+        }
         return;
     }
     LoadMdbPackage();

@@ -104,9 +104,15 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return false;
     };
 
+    // The record goes first: its unique file name is what keeps a second
+    // viewer importing the same file at the same moment from storing it
+    // twice. That viewer waits for this transaction and is then refused.
     QString engineError;
-    if (!AddPackageInfoExecute(&engineError))
+    if (!AddPackageInfoExecute(&engineError)) {
+        if (engineError.contains(QLatin1String("UNIQUE constraint failed: packageinfo.filename")))
+            return fail(QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName));
         return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
+    }
 
     QString names;
     QSqlQuery insert(database);

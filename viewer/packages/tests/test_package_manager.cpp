@@ -313,3 +313,27 @@ TEST(PackageManager, TheMainWindowOpensIt)
     m.form->ShowPackage->trigger();
     EXPECT_FALSE(m.win->isVisible());
 }
+
+TEST(PackageManager, AFileAnotherViewerImportedMeanwhileIsRefused)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"), packageRecipes({{"东坡肉", "", "", ""}}));
+    win.show();
+    m.select("dongpo.cpk");
+    ASSERT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+
+    TMainDataModule other(m.lib.appDir());
+    ASSERT_TRUE(other.OpenMDBExecute());
+    other.CurPackagePath = m.path("dongpo.cpk");
+    ASSERT_TRUE(ReadPackageFile(other.CurPackagePath, &other.PackageDataSet, &other.CurPackageInfo));
+    ASSERT_TRUE(other.AppendCurPackageExecute());
+
+    win.AppendPackage->trigger();
+    ASSERT_EQ(m.managerErrors.size(), 1);
+    EXPECT_TRUE(m.managerErrors[0].contains(QStringLiteral("已经导入"))) << m.managerErrors[0].toStdString();
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：已导入"));
+    EXPECT_FALSE(win.AppendPackage->isEnabled());
+    EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), QStringList{"杭帮菜"});
+    EXPECT_EQ(m.store->recipeCount(), 2); // 白切鸡 and one 东坡肉
+}
