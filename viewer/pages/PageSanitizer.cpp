@@ -350,6 +350,10 @@ void Cleaner::emitAttribute(const Attribute &a)
     const QString lname = asciiLower(a.name);
     if (!isPlainName(a.name, true) || lname.startsWith(u"on"))
         return;
+    // A link opening a window of its own would bypass the page view's
+    // rule for clicked links; without a target it goes through the rule.
+    if (lname == u"target")
+        return;
 
     // What the browser will read: the value with its references decoded.
     // It is checked, and the value is written so that the browser decodes

@@ -415,6 +415,8 @@ TEST(MarkupCleaner, KeepsFormattingAndRemovesWhatRunsOrLoads)
         {"<style>b{}", "<style>b{}</style>"},
         {"<xmp><script>alert(1)</script><!#time></xmp>z", "<xmp><!#time></xmp>z"},
         {"<textarea></textarea", "<textarea>&lt;/textarea</textarea>"},
+        // links open nowhere but through the page view's rule
+        {"<a href='https://x.invalid/' target=_blank>l</a>", "<a href='https://x.invalid/'>l</a>"},
         // the page's own detail block stays the only "detail"
         {"<div id=detail>d</div><a name='detail'>", "<div>d</div><a>"},
         // comments, declarations, broken markup

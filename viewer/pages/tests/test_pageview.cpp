@@ -368,7 +368,7 @@ TEST_F(PageViewTest, LinksGoToTheSystemAndLocalFilesAreNotFollowed)
     UrlCatcher system;
     const QString other = appDir + u8("other.htm");
     writeFile(other, "<html><body id=other>other</body></html>");
-    CookbookRow row = sampleRow(u8("<a id=f href=\"%1\">本地</a> <a id=w href=\"https://example.invalid/r\">网页</a> "
+    CookbookRow row = sampleRow(u8("<a id=f href=\"%1\">本地</a> <a id=w href=\"https://example.invalid/r\" target=_blank>网页</a> "
                                    "<a id=m href=\"mailto:cook@example.invalid\">写信</a> <a id=t href=\"tel:123\">电话</a>")
                                     .arg(QUrl::fromLocalFile(other).toString()));
     ASSERT_TRUE(loadRecipe(row, false));
