@@ -118,7 +118,10 @@ void TBinderDesk::showClipFiles(bool refill)
             ComboFileList->addItem(QDir::toNativeSeparators(path));
     }
     ComboFileList->setCurrentIndex(m_clipFiles.currentIndex());
-    ComboFileList->setToolTip(QDir::toNativeSeparators(m_clipFiles.currentFile()));
+    // Tool tips guess their format; a file name is escaped and marked as
+    // rich text so that markup in it shows as typed.
+    ComboFileList->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                  .arg(QDir::toNativeSeparators(m_clipFiles.currentFile()).toHtmlEscaped()));
     ComboFileList->setEnabled(m_clipFiles.count() > 0);
     lastFile->setEnabled(m_clipFiles.canStepBack());
     nextFile->setEnabled(m_clipFiles.canStepForward());

@@ -49,6 +49,7 @@ bool askYesNoBox(QWidget *parent, const QString &question)
 {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
                     parent);
+    box.setTextFormat(Qt::PlainText); // questions quote recipe and file names
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -58,6 +59,7 @@ bool askYesNoBox(QWidget *parent, const QString &question)
 void errorBox(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, parent->windowTitle(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }

@@ -64,6 +64,7 @@ TpackConfigForm::TpackConfigForm(TPackageDataModule *document, const QString &pr
     setModal(true);
     showMessage = [this](const QString &text) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     };

@@ -2,9 +2,9 @@
 // without rows in data-packet form: mkblankpackage <out>
 #include "datapacket.h"
 #include "recipetable.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -24,9 +24,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mkblankpackage: %s\n", qPrintable(error));
         return 1;
     }
-    QSaveFile out(args[1]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit()) {
-        std::fprintf(stderr, "mkblankpackage: %s: %s\n", qPrintable(args[1]), qPrintable(out.errorString()));
+    if (!SaveWholeFile(args[1], bytes, &error)) {
+        std::fprintf(stderr, "mkblankpackage: %s: %s\n", qPrintable(args[1]), qPrintable(error));
         return 1;
     }
     return 0;

@@ -61,6 +61,7 @@ TBinderDesk::TBinderDesk(const QString &programDir, QWidget *parent)
     StatusTitle = new QLabel;
     StatusTitle->setObjectName(QStringLiteral("StatusTitle"));
     StatusTitle->setFixedWidth(200);
+    StatusTitle->setTextFormat(Qt::PlainText); // the package's own title
     StatusCount = new QLabel;
     StatusCount->setObjectName(QStringLiteral("StatusCount"));
     StatusCount->setMinimumWidth(50);

@@ -1,4 +1,5 @@
 #include "packdatafile_base.h"
+#include "savefile.h"
 
 #include "datapacket.h"
 #include "gbktext.h"
@@ -6,7 +7,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -221,11 +221,9 @@ bool SavePackageData(const QString &path, QByteArrayView data, QString *error)
     QByteArray packed;
     if (!CompressData(data, &packed, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    if (file.write(packed) != packed.size() || !file.commit())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!SaveWholeFile(path, packed, &reason))
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
     return true;
 }
 

@@ -1,10 +1,10 @@
 // Copies a UTF-8 text source into the program folder as GBK with CR LF
 // line ends, the form the programs read: gbkcopy <in> <out>
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -23,9 +23,9 @@ int main(int argc, char **argv)
     }
     QString text = QString::fromUtf8(in.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile out(args[2]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(Gbk::encode(text)) < 0 || !out.commit()) {
-        std::fprintf(stderr, "gbkcopy: %s: %s\n", qPrintable(args[2]), qPrintable(out.errorString()));
+    QString error;
+    if (!SaveWholeFile(args[2], Gbk::encode(text), &error)) {
+        std::fprintf(stderr, "gbkcopy: %s: %s\n", qPrintable(args[2]), qPrintable(error));
         return 1;
     }
     return 0;

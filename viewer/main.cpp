@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
+#include "PlainMessages.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
     TMainDataModule store(appDir);
     store.showMessage = [&form, splash](const QString &text) {
         splash->hide();
-        QMessageBox::information(&form, QString(), text);
+        ShowPlainMessage(&form, QMessageBox::Information, text);
     };
     form.setStore(&store);
     QString error;
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     };
     if (!store.DataModuleCreate(fillWindow, &error)) {
         splash->hide();
-        QMessageBox::critical(&form, QString(), error);
+        ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }
     TPackageManegeWin packageManager(&form, &store);
     form.PackageManegeWin = &packageManager;

@@ -2,6 +2,7 @@
 #include "IniFileIO.h"
 #include "ProgramDir.h"
 #include "gbktext.h"
+#include "writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,24 @@ TEST(IniFile, WritesGbkWithCrLfAndKeepsOtherKeys)
     EXPECT_FALSE(bytes.contains('\n' + QByteArray("\n")));
     EXPECT_EQ(ReadFormBounds(IniFile(path), "MainForm"), QRect(30, 40, 800, 600));
     EXPECT_EQ(ReadFormBounds(IniFile(dir.filePath("none.ini")), "MainForm"), QRect(30, 30, 800, 600));
+}
+
+TEST(IniFile, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QByteArray old = "[MainForm]\r\nLeft=1\r\n";
+    const FileWriter save = [](const QString &path) {
+        IniFile ini(path);
+        ini.writeString("Css", "cssfile", QString(3000, QLatin1Char('a')));
+        QString error;
+        return ini.save(&error) || error.isEmpty();
+    };
+    EXPECT_EQ(TryWriteOverSizeLimit(dir.filePath("cookbook.ini"), old, 1024, save),
+              WriteTrial::FailedKeptOld);
+    const WriteTrial full = TryWriteOnFullDisk("cookbook.ini", old, save);
+    if (full != WriteTrial::Skipped) {
+        EXPECT_EQ(full, WriteTrial::FailedKeptOld);
+    }
 }
 
 TEST(IniFile, FontRoundTripAndColourForm)

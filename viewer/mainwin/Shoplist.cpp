@@ -1,13 +1,13 @@
 #include "Shoplist.h"
 
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QAction>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
@@ -70,7 +70,8 @@ void TShoplistWin::SaveShoplistExecute()
         QString error;
         if (!WriteLines(path, lines(), &error)) {
             if (showError)
-                showError(error);
+                showError(QStringLiteral("无法保存购物清单“%1”：%2\n原来的文件没有改动，请检查磁盘空间和写入权限后再试。")
+                              .arg(QDir::toNativeSeparators(path), error));
             return;
         }
     }
@@ -84,11 +85,5 @@ bool TShoplistWin::WriteLines(const QString &path, const QStringList &lines, QSt
         bytes += Gbk::encode(line);
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }

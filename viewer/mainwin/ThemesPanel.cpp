@@ -10,6 +10,7 @@
 
 #include "DataAccess.h"
 #include "IndexTree.h"
+#include "PlainMessages.h"
 #include "RecipeDrop.h"
 
 #include <QAction>
@@ -161,11 +162,8 @@ void TMainForm::buildThemesPanel()
     if (auto *panel = qobject_cast<QSplitter *>(ThemeListTree->parentWidget()))
         panel->installEventFilter(new ResizeWatcher(panel, [this] { ThemePnlResize(); }));
 
-    confirm = [this](const QString &question) {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    };
-    showError = [this](const QString &text) { QMessageBox::critical(this, QString(), text); };
+    confirm = [this](const QString &question) { return AskPlainYesNo(this, question); };
+    showError = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Critical, text); };
 }
 
 void TMainForm::connectThemeStore()

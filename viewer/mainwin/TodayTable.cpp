@@ -4,6 +4,7 @@
 
 #include "DataAccess.h"
 #include "IndexTree.h"
+#include "PlainMessages.h"
 #include "RecipeDrop.h"
 #include "Shoplist.h"
 #include "ShoppingTotals.h"
@@ -61,7 +62,7 @@ void TMainForm::buildTodayTable()
         return OutPutSaveDialog->selectedFiles().value(0);
     };
     ShoplistWin->showError = [this](const QString &message) {
-        QMessageBox::warning(ShoplistWin, QString(), message);
+        ShowPlainMessage(ShoplistWin, QMessageBox::Warning, message);
     };
     updateTodayActions();
 }

@@ -2,6 +2,7 @@
 
 #include "DataAccess.h"
 #include "MainWin.h"
+#include "PlainMessages.h"
 #include "packdatafile.h"
 
 #include <QAbstractTableModel>
@@ -189,7 +190,7 @@ TPackageManegeWin::TPackageManegeWin(TMainForm *mainForm, TMainDataModule *store
 
     setFixedSize(scaled(458), scaled(335));
 
-    showError = [this](const QString &text) { QMessageBox::critical(this, QString(), text); };
+    showError = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Critical, text); };
     updateActions();
 }
 
@@ -379,6 +380,13 @@ void TPackageManegeWin::AppendPackageExecute()
     QString error;
     if (!m_store->AppendCurPackageExecute(&error)) {
         showError(error);
+        // Another viewer on the library may have imported the file since
+        // it was selected: show it as it now stands.
+        if (m_store->SearchPackageInfo(m_store->CurPackagePath)) {
+            LoadMdbPackage();
+            FileListBoxChange();
+            ManagerChanged = true;
+        }
         return;
     }
     LoadMdbPackage();

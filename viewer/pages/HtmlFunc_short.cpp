@@ -7,6 +7,10 @@ namespace {
 // The labels use the full-width colon U+FF1A and ideographic spaces U+3000,
 // written as escapes so that they cannot be mistaken for their ASCII
 // look-alikes. The last line ends in one ASCII space.
+// The heading's handler starts from `this`: any other name it looked up
+// (document, document.all, getElementById) could be shadowed by an element
+// a recipe names so, through the handler's scope or the document's named
+// properties.
 const char16_t TemplateSource[] =
     u"<HTML>\r\n"
     u"<HEAD><TITLE>Main</TITLE>\r\n"
@@ -14,7 +18,7 @@ const char16_t TemplateSource[] =
     u"<link href=\"<!#css>\" type=text/css rel=Stylesheet>\r\n"
     u"</HEAD>\r\n"
     u"<BODY>\r\n"
-    u"<H1 onclick=\"document.all.detail.style.display=(document.all.detail.style.display =='none')?'':'none'\"><!#name></H1>\r\n"
+    u"<H1 onclick=\"var d=this.parentNode.querySelector('#detail');d.style.display=(d.style.display =='none')?'':'none'\"><!#name></H1>\r\n"
     u"<div id='detail' style=\"display:none\">\r\n"
     u"<!#img>\r\n"
     u"<b>烹调类别\uFF1A\u3000</b><!#ctype><br>\r\n"

@@ -61,6 +61,14 @@ bool dropsWithContent(const QString &lname)
     return oneOf(lname, {u"script", u"noscript", u"iframe", u"noembed", u"noframes"});
 }
 
+// Elements whose content the browser reads as text up to their own end tag
+// (raw and escapable raw text). Left open in a field they would swallow the
+// rest of the page, so each is closed where its field ends.
+bool holdsRawText(const QString &lname)
+{
+    return oneOf(lname, {u"style", u"textarea", u"title", u"xmp"});
+}
+
 // Elements that load, embed or redirect, or switch the browser into a
 // parsing mode whose rules differ from HTML's (svg, math): their tags go,
 // their content stays and is cleaned like the rest.
@@ -194,7 +202,7 @@ private:
     void emitTag(const Tag &tag);
     void emitAttribute(const Attribute &a);
     qsizetype commentEnd(qsizetype lt) const;
-    qsizetype closingTagEnd(qsizetype from, const QString &lname);
+    qsizetype closingTagEnd(qsizetype from, const QString &lname, qsizetype *start = nullptr);
     qsizetype nextGreaterThan(qsizetype from);
     void handleLessThan();
 
@@ -342,6 +350,10 @@ void Cleaner::emitAttribute(const Attribute &a)
     const QString lname = asciiLower(a.name);
     if (!isPlainName(a.name, true) || lname.startsWith(u"on"))
         return;
+    // A link opening a window of its own would bypass the page view's
+    // rule for clicked links; without a target it goes through the rule.
+    if (lname == u"target")
+        return;
 
     // What the browser will read: the value with its references decoded.
     // It is checked, and the value is written so that the browser decodes
@@ -458,7 +470,7 @@ qsizetype Cleaner::nextGreaterThan(qsizetype from)
 
 // Index after the end tag that closes a dropped element whose content runs
 // from `from`, or -1 when the element is never closed.
-qsizetype Cleaner::closingTagEnd(qsizetype from, const QString &lname)
+qsizetype Cleaner::closingTagEnd(qsizetype from, const QString &lname, qsizetype *start)
 {
     const QString opener = QStringLiteral("</") + lname;
     for (qsizetype at = m_in.indexOf(opener, from, Qt::CaseInsensitive); at >= 0;
@@ -467,6 +479,8 @@ qsizetype Cleaner::closingTagEnd(qsizetype from, const QString &lname)
         if (after < m_n && !(isBlank(m_in[after]) || m_in[after] == u'/' || m_in[after] == u'>'))
             continue;
         Tag closing;
+        if (start)
+            *start = at;
         return scanTag(at, true, closing) ? closing.end : -1;
     }
     return -1;
@@ -505,6 +519,20 @@ void Cleaner::handleLessThan()
             return;
         }
         emitTag(tag);
+        if (holdsRawText(lname) && !tag.isEnd) {
+            // The content is cleaned like any text: the browser shows it
+            // as typed, and a placeholder filled in later that ends the
+            // element early leaves only checked markup behind it.
+            qsizetype closerStart = m_n;
+            const qsizetype end = closingTagEnd(m_pos, lname, &closerStart);
+            if (end < 0)
+                closerStart = m_n;
+            m_out += CleanMarkup(m_in.mid(m_pos, closerStart - m_pos));
+            m_out += u"</";
+            m_out += tag.name;
+            m_out += u'>';
+            m_pos = end < 0 ? m_n : end;
+        }
         return;
     }
     if (next == u'/') {

@@ -22,9 +22,13 @@ namespace PageSanitizer {
 //  - event-handler attributes (on...), attributes whose value holds a
 //    javascript:, vbscript: or livescript: URL (after entities, case and
 //    blanks), data: URLs in href-like attributes, and id/name "detail",
-//    which the page's heading script looks up;
+//    which the page's heading script looks up, and target attributes, so
+//    that every clicked link is one the page view's link rule sees;
 //  - comments, processing instructions and declarations other than
 //    page placeholders such as <!#img>.
+// style, textarea, title and xmp, whose content the browser reads as text
+// up to their end tag, are closed where the markup ends; their content is
+// cleaned like the rest.
 // A '<' that does not open a complete tag stays as text (&lt;). Style
 // elements and style attributes are kept: the page view runs no script
 // from CSS and loads nothing from the network.

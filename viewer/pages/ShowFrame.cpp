@@ -4,8 +4,11 @@
 
 #include "ShowCookBook.h"
 #include "gbktext.h"
+#include "savefile.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFile>
 #include <QMutex>
@@ -31,6 +34,24 @@ bool isLocalScheme(const QString &scheme)
 {
     return scheme == u"file" || scheme == u"data" || scheme == u"qrc" || scheme == u"about"
            || scheme == u"blob";
+}
+
+// A page may name any local path (a picture in a recipe, say). Reading a
+// FIFO, a device or a folder can block the browser's loader for good, and
+// with it the program's exit; only regular files (or nothing) are read.
+bool isReadableLocalPath(const QUrl &url)
+{
+    if (url.scheme() != u"file")
+        return true;
+    const QFileInfo info(url.toLocalFile());
+    return !info.exists() || info.isFile();
+}
+
+// Addresses a click on a link hands to the system's browser or mail program.
+bool opensOutside(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 // Chromium refuses a data: address longer than this, and setContent() sends
@@ -125,7 +146,7 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (isLocalScheme(info.requestUrl().scheme()))
+        if (isLocalScheme(info.requestUrl().scheme()) && isReadableLocalPath(info.requestUrl()))
             return;
         info.block(true);
         ++m_count;
@@ -164,6 +185,19 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         const QString scheme = url.scheme();
+        // The page owns nothing beyond itself: a link to the web or to
+        // mail goes to the system's programs, and every other navigation
+        // the page starts (a local file above all, whose script could
+        // read further files) is refused. The view's own loads arrive as
+        // typed addresses, reloads or history steps.
+        if (type == NavigationTypeLinkClicked && opensOutside(url)) {
+            if (isMainFrame)
+                QDesktopServices::openUrl(url);
+            return false;
+        }
+        if (scheme == u"file" && type != NavigationTypeTyped && type != NavigationTypeReload
+            && type != NavigationTypeBackForward)
+            return false;
         // Pages given as text arrive as data: addresses; a link or form
         // that leads to one could carry a document of its own.
         if (scheme == u"data")
@@ -213,7 +247,9 @@ TWebFrame::TWebFrame(QWidget *parent)
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     // A file dropped on the page would replace it with that file.
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // A mailto link is an unknown scheme to the browser; clicked, it comes
+    // to acceptNavigationRequest below, which opens mailto and nothing else.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 
     // The owner shows its own page menu instead of the browser's.
     WebBrowser->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -25,7 +25,10 @@ class PageRequestGuard;
 // loads nothing from the network: every request whose scheme is not file,
 // data, qrc, about or blob is blocked, and the frame's private, off-the-
 // record profile keeps nothing on disk. Script stays on: the page's heading
-// toggles the detail block with it.
+// toggles the detail block with it. Local paths are read only when they
+// are regular files. A click on an http(s) or mailto link opens it in the
+// system's browser or mail program; the page itself never navigates to
+// another document, a local file least of all.
 class TWebFrame : public QWidget
 {
     Q_OBJECT

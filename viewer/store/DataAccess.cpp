@@ -139,7 +139,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open()) {
         if (error)
-            *error = database.lastError().text();
+            *error = StoreQuery::failure(StoreQuery::Step::Open, errorText(database.lastError()));
         return false;
     }
 
@@ -364,12 +364,7 @@ bool TMainDataModule::beginChanges()
 bool TMainDataModule::commitChanges(QString *error)
 {
     QSqlDatabase database = db();
-    if (database.commit())
-        return true;
-    if (error)
-        *error = database.lastError().text();
-    database.rollback();
-    return false;
+    return StoreQuery::commit(database, error);
 }
 
 void TMainDataModule::rollbackChanges()

@@ -96,11 +96,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     auto value = [&](int row, int f) { return column[f] < 0 ? QString() : pkg.value(row, column[f]); };
 
     QSqlDatabase database = db();
-    if (!database.transaction()) {
-        if (error)
-            *error = database.lastError().text();
+    if (!StoreQuery::begin(database, error))
         return false;
-    }
     auto fail = [&](const QString &message) {
         database.rollback();
         if (error)
@@ -108,14 +105,21 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return false;
     };
 
+    // The record goes first: its unique file name is what keeps a second
+    // viewer importing the same file at the same moment from storing it
+    // twice. That viewer waits for this transaction and is then refused.
     QString engineError;
-    if (!AddPackageInfoExecute(&engineError))
+    if (!AddPackageInfoExecute(&engineError)) {
+        if (engineError.contains(QLatin1String("UNIQUE constraint failed: packageinfo.filename")))
+            return fail(QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName));
         return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
+    }
 
     QString names;
     QSqlQuery insert(database);
-    insert.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, "
-                                  "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insert.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, "
+                                       "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(StoreQuery::failure(StoreQuery::Step::Prepare, errorText(insert)));
     insert.bindValue(9, fileName);
     for (int row = 0; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);
@@ -154,10 +158,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
     if (!theme)
         return fail(QStringLiteral("无法建立主题“%1”：%2").arg(CurPackageInfo.Title, engineError));
-    if (!database.commit()) {
-        const QString text = database.lastError().text();
-        return fail(text);
-    }
+    if (!database.commit())
+        return fail(StoreQuery::failure(StoreQuery::Step::Commit, errorText(database.lastError())));
     ImportedNames = names;
     emit themeAppended(CurPackageInfo.Title, *theme);
     return true;
@@ -220,13 +222,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
         database.rollback();
         return false;
     }
-    if (!database.commit()) {
-        if (error)
-            *error = database.lastError().text();
-        database.rollback();
-        return false;
-    }
-    return true;
+    return StoreQuery::commit(database, error);
 }
 
 bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <initializer_list>
 #include <vector>
 
 namespace SchemaSteps {
@@ -19,6 +20,42 @@ struct Step
     // text to roll the step back.
     bool (*apply)(QSqlDatabase &database, QString *error);
 };
+
+bool runAll(QSqlDatabase &database, std::initializer_list<const char *> statements, QString *error)
+{
+    QSqlQuery q(database);
+    for (const char *statement : statements) {
+        if (!q.exec(QString::fromLatin1(statement))) {
+            if (error)
+                *error = StoreQuery::errorText(q);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One package file is recorded once: two viewers importing it at the same
+// moment would otherwise both record it. Libraries that already hold a
+// file twice keep its first record; the later ones go, while the recipes
+// and themes those imports brought stay untouched (they are the user's to
+// remove). A library without the table has nothing to key.
+bool uniquePackageFileNames(QSqlDatabase &database, QString *error)
+{
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'packageinfo' "
+                               "COLLATE NOCASE"))) {
+        if (error)
+            *error = StoreQuery::errorText(q);
+        return false;
+    }
+    if (!q.next())
+        return true;
+    return runAll(database,
+                  {"DELETE FROM packageinfo WHERE filename IS NOT NULL AND id NOT IN "
+                   "(SELECT min(id) FROM packageinfo WHERE filename IS NOT NULL GROUP BY filename)",
+                   "CREATE UNIQUE INDEX IF NOT EXISTS packageinfo_filename ON packageinfo (filename)"},
+                  error);
+}
 
 bool setVersion(QSqlDatabase &database, int version, QString *error)
 {
@@ -69,6 +106,7 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
 const std::vector<Step> &steps()
 {
     static const std::vector<Step> list = {
+        {3, uniquePackageFileNames},
         {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
         {5, addGroupingIndexes},
     };

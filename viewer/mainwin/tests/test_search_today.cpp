@@ -8,6 +8,7 @@
 #include "ShowFrame.h"
 #include "Shoplist.h"
 #include "libraryfixture.h"
+#include "writefailure.h"
 
 #include <QAction>
 #include <QFile>
@@ -394,6 +395,20 @@ TEST(TodayTable, ShoppingListTextAndTheSavedFile)
     answer = folder;
     win->SaveButton->click();
     EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(win->isVisible());
+
+    // The disk refuses the bytes: said so, naming the file, the old list kept.
+    answer = folder + "/list.txt";
+    win->ShopListMemo->setPlainText(QString(200, QChar(0x8471)));
+    {
+        const FileSizeLimit limit(64);
+        win->SaveButton->click();
+    }
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("无法保存购物清单"))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[1].contains(QDir::toNativeSeparators(answer))) << errors[1].toStdString();
+    EXPECT_EQ(readFile(answer), Gbk::encode(u"购物清单\r\n\r\n葱 两根\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"list.txt"});
     EXPECT_TRUE(win->isVisible());
     win->CloseButton->click();
     EXPECT_FALSE(win->isVisible());

@@ -6,7 +6,9 @@
 #include "packdatafile_base.h"
 #include "viewerfixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -212,6 +214,42 @@ TEST(PackageManager, ARefusedImportIsReportedAndTheFixedFileImports)
     EXPECT_EQ(m.store->recipeCount(), 3);
 }
 
+// Texts of a package are shown as typed: the refusal box neither loads the
+// picture its recipe name names nor grows with it.
+TEST(PackageManager, MarkupInAPackageIsShownAsText)
+{
+    Manager m;
+    const QString picture = m.lib.appDir() + "big.png";
+    const QString name = QStringLiteral("<img src=\"%1\" width=1200 height=900>").arg(picture);
+    ASSERT_GT(name.size(), 50); // longer than the table takes: refused
+    TPackageInfo header = packageHeader("<b>粗体</b>");
+    header.Author = QStringLiteral("<i>老王</i>");
+    writePackage(m.path("markup.cpk"), header, packageRecipes({{name, "", "", ""}}));
+
+    TPackageManegeWin win(m.form.get(), m.store.get()); // its own error box
+    win.show();
+    const auto found = win.FileListBox->findItems("markup.cpk", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    win.FileListBox->setCurrentItem(found.first());
+    for (QLabel *label : {win.labelTitle, win.LabelArthor})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_TRUE(win.labelTitle->text().endsWith("<b>粗体</b>"));
+
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    win.AppendPackage->trigger();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(shown.contains(QStringLiteral("“<img src=\"%1").arg(picture))) << shown.toStdString();
+    EXPECT_EQ(m.store->recipeCount(), 1);
+}
+
 TEST(PackageManager, InstalledTabShowsDetailsAndRemovesAPackage)
 {
     Manager m;
@@ -276,4 +314,28 @@ TEST(PackageManager, TheMainWindowOpensIt)
     });
     m.form->ShowPackage->trigger();
     EXPECT_FALSE(m.win->isVisible());
+}
+
+TEST(PackageManager, AFileAnotherViewerImportedMeanwhileIsRefused)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"), packageRecipes({{"东坡肉", "", "", ""}}));
+    win.show();
+    m.select("dongpo.cpk");
+    ASSERT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+
+    TMainDataModule other(m.lib.appDir());
+    ASSERT_TRUE(other.OpenMDBExecute());
+    other.CurPackagePath = m.path("dongpo.cpk");
+    ASSERT_TRUE(ReadPackageFile(other.CurPackagePath, &other.PackageDataSet, &other.CurPackageInfo));
+    ASSERT_TRUE(other.AppendCurPackageExecute());
+
+    win.AppendPackage->trigger();
+    ASSERT_EQ(m.managerErrors.size(), 1);
+    EXPECT_TRUE(m.managerErrors[0].contains(QStringLiteral("已经导入"))) << m.managerErrors[0].toStdString();
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：已导入"));
+    EXPECT_FALSE(win.AppendPackage->isEnabled());
+    EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), QStringList{"杭帮菜"});
+    EXPECT_EQ(m.store->recipeCount(), 2); // 白切鸡 and one 东坡肉
 }

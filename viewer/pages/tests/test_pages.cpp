@@ -7,6 +7,7 @@
 #include "ShowCookBook.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ const char *const TemplateLines[] = {
     "<link href=\"<!#css>\" type=text/css rel=Stylesheet>",
     "</HEAD>",
     "<BODY>",
-    "<H1 onclick=\"document.all.detail.style.display=(document.all.detail.style.display =='none')?'':'none'\"><!#name></H1>",
+    "<H1 onclick=\"var d=this.parentNode.querySelector('#detail');d.style.display=(d.style.display =='none')?'':'none'\"><!#name></H1>",
     "<div id='detail' style=\"display:none\">",
     "<!#img>",
     "<b>烹调类别：　</b><!#ctype><br>",
@@ -168,7 +169,7 @@ TEST_F(AppDirTest, RecipePageFillsEveryPlaceholder)
         u8("<link href=\"/lib/style/softgreen.css\" type=text/css rel=Stylesheet>"),
         u8("</HEAD>"),
         u8("<BODY>"),
-        u8("<H1 onclick=\"document.all.detail.style.display=(document.all.detail.style.display =='none')?'':'none'\">宫保鸡丁</H1>"),
+        u8("<H1 onclick=\"var d=this.parentNode.querySelector('#detail');d.style.display=(d.style.display =='none')?'':'none'\">宫保鸡丁</H1>"),
         u8("<div id='detail' style=\"display:none\">"),
         u8(""),
         u8("<b>烹调类别：　</b>炒<br>"),
@@ -330,6 +331,21 @@ TEST(RecipeText, UncreatableFileIsReportedAndNothingWritten)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST(RecipeText, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const FileWriter save = [](const QString &path) {
+        QString error;
+        return SaveRecipeAsText(path, sampleRow(), true, &error) || error.isEmpty();
+    };
+    EXPECT_EQ(TryWriteOverSizeLimit(dir.filePath("r.txt"), "old text", 16, save),
+              WriteTrial::FailedKeptOld);
+    const WriteTrial full = TryWriteOnFullDisk("r.txt", "old text", save);
+    if (full != WriteTrial::Skipped) {
+        EXPECT_EQ(full, WriteTrial::FailedKeptOld);
+    }
+}
+
 // ------------------------------------------------------------- style path
 
 TEST(StylePath, DefaultSettingFindsTheSheetWhateverTheCase)
@@ -396,6 +412,15 @@ TEST(MarkupCleaner, KeepsFormattingAndRemovesWhatRunsOrLoads)
         {"<div style=\"background:url(javascript:x)\">", "<div>"},
         {"<a href=\"data:text/html,<script>x</script>\">", "<a>"},
         {"<a title=\"&foo;&colon;\" href='/r.htm'>", "<a title=\"&amp;foo;&colon;\" href='/r.htm'>"},
+        // raw text ends with its field, its content cleaned like the rest
+        {"<xmp>a<b>c", "<xmp>a<b>c</xmp>"},
+        {"<TEXTAREA>t</textarea>u", "<TEXTAREA>t</TEXTAREA>u"},
+        {"<title>x", "<title>x</title>"},
+        {"<style>b{}", "<style>b{}</style>"},
+        {"<xmp><script>alert(1)</script><!#time></xmp>z", "<xmp><!#time></xmp>z"},
+        {"<textarea></textarea", "<textarea>&lt;/textarea</textarea>"},
+        // links open nowhere but through the page view's rule
+        {"<a href='https://x.invalid/' target=_blank>l</a>", "<a href='https://x.invalid/'>l</a>"},
         // the page's own detail block stays the only "detail"
         {"<div id=detail>d</div><a name='detail'>", "<div>d</div><a>"},
         // comments, declarations, broken markup

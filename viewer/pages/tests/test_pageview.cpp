@@ -6,9 +6,11 @@
 #include "ShowFrame.h"
 #include "StringCryp.h"
 #include "gbktext.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 #include <ostream>
 
 namespace {
@@ -47,6 +51,27 @@ bool eventually(Pred done)
     }
     return done();
 }
+
+// Stands in for the system's browser and mail program.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file", "tel"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file", "tel"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class PageViewTest : public ::testing::Test
 {
@@ -78,6 +103,17 @@ protected:
     QString detailDisplay()
     {
         return js(u8("getComputedStyle(document.getElementById('detail')).display")).toString();
+    }
+
+    // A real mouse click on the centre of the element `selector` finds.
+    void clickOn(const QString &selector)
+    {
+        const QVariantList at = js(u8("(() => { const r = document.querySelector(\"%1\")"
+                                      ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                                      " r.y + r.height / 2]; })()").arg(selector)).toList();
+        ASSERT_EQ(at.size(), 2) << selector.toStdString();
+        QTest::mouseClick(frame->WebBrowser->focusProxy(), Qt::LeftButton, {},
+                          QPoint(at[0].toInt(), at[1].toInt()));
     }
 
     void showFrame()
@@ -240,6 +276,18 @@ TEST_F(PageViewTest, SavedSourceIsTheCurrentDocumentInGbk)
     error.clear();
     EXPECT_FALSE(SavePageSource(frame.get(), appDir + u8("no/such/dir/p.htm"), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A write the disk refuses leaves the earlier save as it was.
+    error.clear();
+    bool saved2 = true;
+    {
+        const FileSizeLimit limit(100);
+        saved2 = SavePageSource(frame.get(), path, &error);
+    }
+    EXPECT_FALSE(saved2);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(QDir(appDir).entryList({u8("页面*")}, QDir::Files), QStringList{u8("页面.htm")});
 }
 
 TEST_F(PageViewTest, PageTooLongForAnAddressIsLoadedThroughAFile)
@@ -314,3 +362,85 @@ TEST(RecipeClipboard, CopiesThePlainText)
     CopyRecipeText(row, true);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), RecipeToText(row, true));
 }
+
+TEST_F(PageViewTest, LinksGoToTheSystemAndLocalFilesAreNotFollowed)
+{
+    UrlCatcher system;
+    const QString other = appDir + u8("other.htm");
+    writeFile(other, "<html><body id=other>other</body></html>");
+    CookbookRow row = sampleRow(u8("<a id=f href=\"%1\">本地</a> <a id=w href=\"https://example.invalid/r\" target=_blank>网页</a> "
+                                   "<a id=m href=\"mailto:cook@example.invalid\">写信</a> <a id=t href=\"tel:123\">电话</a>")
+                                    .arg(QUrl::fromLocalFile(other).toString()));
+    ASSERT_TRUE(loadRecipe(row, false));
+    showFrame();
+
+    clickOn(u8("#f"));
+    clickOn(u8("#t"));
+    clickOn(u8("#w"));
+    ASSERT_TRUE(eventually([&] { return system.opened.size() >= 1; }));
+    clickOn(u8("#m"));
+    ASSERT_TRUE(eventually([&] { return system.opened.size() >= 2; }));
+    EXPECT_EQ(system.opened, (QList<QUrl>{QUrl(u8("https://example.invalid/r")),
+                                          QUrl(u8("mailto:cook@example.invalid"))}));
+    EXPECT_TRUE(js(u8("!!document.getElementById('f')")).toBool());
+    EXPECT_FALSE(js(u8("!!document.getElementById('other')")).toBool());
+
+    // Nor does the page get there by script of its own.
+    js(u8("location.href = '%1'").arg(QUrl::fromLocalFile(other).toString()));
+    QTest::qWait(300);
+    EXPECT_TRUE(js(u8("!!document.getElementById('f')")).toBool());
+}
+
+// A FIFO never gets a writer: reading it would block the loader, and the
+// program's exit with it.
+TEST_F(PageViewTest, PicturesAreReadOnlyFromRegularFiles)
+{
+    const QString fifo = appDir + u8("picture/fifo.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(appDir).mkpath(u8("picture/folder.png")));
+    writeFile(appDir + u8("picture.ini"),
+              Gbk::encode(u8("[File]\r\n宫保鸡丁=\\fifo.png\r\n鱼香肉丝=\\folder.png\r\n")));
+    EXPECT_EQ(PictureTag(appDir, u8("宫保鸡丁")), QString());
+    EXPECT_EQ(PictureTag(appDir, u8("鱼香肉丝")), QString());
+
+    CookbookRow row = sampleRow(u8("<img id=a src=\"%1\"><img id=b src=\"/dev/zero\"><img id=c src=\"%2\">")
+                                    .arg(fifo, appDir + u8("picture/folder.png")));
+    ASSERT_TRUE(loadRecipe(row, true));
+    const QStringList blocked = frame->blockedRequests();
+    EXPECT_TRUE(blocked.contains(QUrl::fromLocalFile(fifo).toString())) << blocked.join(u8(" ")).toStdString();
+    EXPECT_TRUE(blocked.contains(u8("file:///dev/zero"))) << blocked.join(u8(" ")).toStdString();
+    frame.reset(); // and the view goes without waiting for anything
+}
+
+TEST_F(PageViewTest, HeadingToggleSurvivesElementsNamedLikeThePagesObjects)
+{
+    CookbookRow row = sampleRow(u8("<img name=all><form name=document><img name=document>"));
+    row.name = u8("宫保<img name=all>鸡丁");
+    ASSERT_TRUE(loadRecipe(row, false));
+    EXPECT_EQ(detailDisplay(), u8("none"));
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("none"));
+}
+
+// Elements read as raw text end at their field; the page keeps its form.
+TEST_F(PageViewTest, RawTextElementsEndAtTheirField)
+{
+    CookbookRow row = sampleRow();
+    row.ctype = u8("<xmp>炒");
+    row.time = u8("<textarea>20");
+    row.stype = u8("<title>禽肉");
+    row.taste = u8("<style>麻辣");
+    row.season = u8("<plaintext>四季");
+    row.style = u8("<XMP>川菜</xmp>");
+    ASSERT_TRUE(loadRecipe(row, false));
+    EXPECT_EQ(js(u8("document.querySelectorAll('#detail > b').length")).toInt(), 6);
+    EXPECT_EQ(js(u8("document.querySelectorAll('body > hr').length")).toInt(), 1);
+    EXPECT_TRUE(js(u8("document.body.textContent.includes('爆炒出锅')")).toBool());
+    EXPECT_EQ(js(u8("document.querySelector('textarea').value")).toString(), u8("20"));
+    js(u8("document.querySelector('h1').click()"));
+    EXPECT_EQ(detailDisplay(), u8("block"));
+}
+
+#include "test_pageview.moc"

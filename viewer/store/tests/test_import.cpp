@@ -3,6 +3,11 @@
 #include "packagefixture.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -323,4 +328,105 @@ TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
         EXPECT_TRUE(store.SearchPackageInfo(path));
         EXPECT_EQ(appended.size(), 1);
     }
+}
+
+// A library lacking one of the tables an import writes says which one,
+// and keeps nothing of the import.
+TEST(PackageImport, MissingTableIsNamed)
+{
+    for (const char *table : {"packageinfo", "themes"}) {
+        TempLibrary lib;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dropper");
+            db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE %1").arg(table)));
+        }
+        QSqlDatabase::removeDatabase("dropper");
+        lib.open();
+        const QString path = lib.appDir() + "packages/a.cpk";
+        writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}}));
+        lib.store->CurPackagePath = path;
+        TPackageInfo info;
+        ASSERT_TRUE(ReadPackageFile(path, &lib.store->PackageDataSet, &info));
+        lib.store->CurPackageInfo = info;
+
+        QString error;
+        EXPECT_FALSE(lib.store->AppendCurPackageExecute(&error)) << table;
+        EXPECT_TRUE(error.contains(QStringLiteral("no such table: %1").arg(table))) << error.toStdString();
+        EXPECT_EQ(lib.store->recipeCount(), 0) << table;
+    }
+}
+
+// Two viewers on one library import the same file at the same moment: one
+// stores it, the other is told it is already imported.
+TEST(PackageImport, TwoViewersImportingOneFileStoreItOnce)
+{
+    TempLibrary lib;
+    const QString path = lib.appDir() + "packages/a.cpk";
+    writePackage(path, packageHeader("杭帮菜"),
+                 packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", ""}}));
+
+    std::atomic<int> ready{0};
+    bool imported[2] = {};
+    QString errors[2];
+    auto viewer = [&](int i) {
+        TMainDataModule store(lib.appDir());
+        if (!store.OpenMDBExecute(&errors[i]))
+            return;
+        store.CurPackagePath = path;
+        ReadPackageFile(path, &store.PackageDataSet, &store.CurPackageInfo);
+        const bool before = store.SearchPackageInfo(path);
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        imported[i] = !before && store.AppendCurPackageExecute(&errors[i]);
+    };
+    std::thread first(viewer, 0);
+    std::thread second(viewer, 1);
+    first.join();
+    second.join();
+
+    EXPECT_NE(imported[0], imported[1]) << errors[0].toStdString() << " / " << errors[1].toStdString();
+    const QString refusal = imported[0] ? errors[1] : errors[0];
+    EXPECT_TRUE(refusal.contains(QStringLiteral("已经导入"))) << refusal.toStdString();
+    lib.open();
+    EXPECT_EQ(lib.store->packageInfos().size(), 1);
+    EXPECT_EQ(lib.store->recipeCount(), 2);
+    EXPECT_EQ(themeTitles(*lib.store), QStringList{"杭帮菜"});
+}
+
+// A library from before the key may hold a file twice: it keeps the first
+// record and every recipe, and takes no further copy.
+TEST(PackageImport, OlderLibraryWithAFileRecordedTwiceKeepsItsFirstRecord)
+{
+    TempLibrary lib;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("DROP INDEX packageinfo_filename"));
+        for (const char *sql : {"INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'first')",
+                                "INSERT INTO packageinfo (filename, title) VALUES ('b.cpk', 'other')",
+                                "INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'second')",
+                                "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
+                                "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
+                                "PRAGMA user_version = 1"})
+            ASSERT_TRUE(q.exec(sql)) << sql;
+    }
+    QSqlDatabase::removeDatabase("older");
+
+    lib.open();
+    EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
+    QStringList titles;
+    for (const PackageInfoRow &row : lib.store->packageInfos())
+        titles << row.title;
+    EXPECT_EQ(titles, (QStringList{"first", "other"}));
+    EXPECT_EQ(lib.store->recipeCount(), 2);
+
+    lib.store->CurPackagePath = lib.appDir() + "packages/b.cpk";
+    QString error;
+    EXPECT_FALSE(lib.store->AddPackageInfoExecute(&error));
+    EXPECT_TRUE(error.contains("UNIQUE")) << error.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "testfiles.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -103,6 +104,59 @@ TEST(Store, DamagedFileIsAnEngineError)
     EXPECT_FALSE(lib.store->OpenMDBExecute(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(lib.store->isOpen(TMainDataModule::MainTable));
+}
+
+// Each damaged library names its real cause, not a text about a query
+// that was never run.
+TEST(Store, DamagedLibraryReportsTheEnginesReason)
+{
+    TempLibrary good;
+    good.open();
+    good.store->beginChanges();
+    for (int i = 0; i < 300; ++i)
+        good.add(QStringLiteral("菜%1").arg(i), "川菜", "麻辣", QString(200, QChar(0x8089)), QString(400, QChar(0x7092)));
+    ASSERT_TRUE(good.store->commitChanges());
+    good.store.reset();
+    const QByteArray whole = readFile(good.appDir() + "data/cookbook.mdb");
+    ASSERT_GT(whole.size(), 100000);
+
+    QByteArray flipped = whole;
+    flipped[3] = 'X'; // "SQLite format 3" no more
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *cause;
+    } cases[] = {
+        {"truncated at half", whole.left(whole.size() / 2), "malformed"},
+        {"truncated at 1000 bytes", whole.left(1000), "malformed"},
+        {"flipped header byte", flipped, "not a database"},
+        {"text file", QByteArray("家常菜谱\r\n").repeated(500), "not a database"},
+    };
+    for (const auto &c : cases) {
+        TempLibrary lib(false);
+        writeFile(lib.appDir() + "data/cookbook.mdb", c.bytes);
+        QString error;
+        EXPECT_FALSE(lib.store->OpenMDBExecute(&error)) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.cause))) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(lib.store->isOpen(TMainDataModule::MainTable)) << c.name;
+    }
+}
+
+TEST(Store, LockedLibraryReportsTheLock)
+{
+    TempLibrary lib;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        other.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        QString error;
+        EXPECT_FALSE(lib.store->OpenMDBExecute(&error));
+        EXPECT_TRUE(error.contains("locked")) << error.toStdString();
+        q.exec("ROLLBACK");
+    }
+    QSqlDatabase::removeDatabase("locker");
 }
 
 TEST(Store, CreatedFileCarriesVersionAndIngredientIndex)
