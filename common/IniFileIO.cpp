@@ -25,7 +25,8 @@ IniFile::IniFile(const QString &path)
             // A header whose bracket was never closed still names its
             // section; dropping it would hand its keys to the one before.
             const qsizetype close = line.indexOf(QLatin1Char(']'));
-            current = &sectionForWrite(line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed());
+            const QString name = line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed();
+            current = name.isEmpty() ? nullptr : &sectionForWrite(name);
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -116,6 +117,8 @@ bool IniFile::save(QString *error) const
 {
     QString text;
     for (const Section &s : m_sections) {
+        if (s.entries.isEmpty())
+            continue;
         text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const Entry &e : s.entries)
             text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
@@ -184,10 +187,14 @@ IniFont defaultIniFont()
 
 QRect ReadFormBounds(const IniFile &ini, const QString &section)
 {
-    return QRect(ini.readInteger(section, QStringLiteral("Left"), 30),
-                 ini.readInteger(section, QStringLiteral("Top"), 30),
-                 ini.readInteger(section, QStringLiteral("Width"), 800),
-                 ini.readInteger(section, QStringLiteral("Height"), 600));
+    // No screen is this large; beyond it a value is damage (and would
+    // overflow the rectangle's arithmetic).
+    constexpr int Far = 100000;
+    const auto read = [&](const char *key, int def, int min) {
+        const int v = ini.readInteger(section, QLatin1String(key), def);
+        return v >= min && v <= Far ? v : def;
+    };
+    return QRect(read("Left", 30, -Far), read("Top", 30, -Far), read("Width", 800, 1), read("Height", 600, 1));
 }
 
 void WriteFormBounds(IniFile &ini, const QString &section, const QRect &bounds)

@@ -90,6 +90,7 @@ struct PanelState
     bool visible = true;
 };
 
+// A size below one pixel or a value beyond 100000 reads as the default.
 QRect ReadFormBounds(const IniFile &ini, const QString &section);
 void WriteFormBounds(IniFile &ini, const QString &section, const QRect &bounds);
 IniFont ReadIniFont(const IniFile &ini, const QString &section);

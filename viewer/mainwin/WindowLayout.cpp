@@ -90,6 +90,9 @@ void TMainForm::buildLayoutCommands()
     AlignV = makeAction(QStringLiteral("AlignV"), QStringLiteral("窗口竖排"));
     connect(AlignV, &QAction::triggered, this, &TMainForm::AlignVExecute);
 
+    // Only the page grows with the window; the side bar and the index keep
+    // their sizes.
+    m_leftSplitter->setStretchFactor(1, 1);
     m_rightSplitter->setStretchFactor(1, 1);
     m_leftSplitter->canResize = [this](int size) { return LeftSplitterCanResize(size); };
     m_rightSplitter->canResize = [this](int size) { return RightSplitterCanResize(size); };
