@@ -21,8 +21,12 @@ IniFile::IniFile(const QString &path)
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &sectionForWrite(line.mid(1, line.size() - 2).trimmed());
+        if (line.startsWith(QLatin1Char('['))) {
+            // A header whose bracket was never closed still names its
+            // section; dropping it would hand its keys to the one before.
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QString name = line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed();
+            current = name.isEmpty() ? nullptr : &sectionForWrite(name);
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -113,6 +117,8 @@ bool IniFile::save(QString *error) const
 {
     QString text;
     for (const Section &s : m_sections) {
+        if (s.entries.isEmpty())
+            continue;
         text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const Entry &e : s.entries)
             text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
@@ -121,15 +127,51 @@ bool IniFile::save(QString *error) const
     return SaveWholeFile(m_path, Gbk::encode(text), error);
 }
 
+namespace {
+
+// The palette role that stands for a system colour index, where there is one.
+bool systemColorRole(int index, QPalette::ColorRole *role)
+{
+    switch (index) {
+    case SystemColor::Menu: *role = QPalette::Window; return true;
+    case SystemColor::Window: *role = QPalette::Base; return true;
+    case 7: *role = QPalette::WindowText; return true; // menu text
+    case SystemColor::WindowText: *role = QPalette::Text; return true;
+    case 13: *role = QPalette::Highlight; return true;
+    case 14: *role = QPalette::HighlightedText; return true;
+    case SystemColor::ButtonFace: *role = QPalette::Button; return true;
+    case 16: *role = QPalette::Dark; return true;
+    case 17: *role = QPalette::PlaceholderText; return true; // grey text
+    case SystemColor::ButtonText: *role = QPalette::ButtonText; return true;
+    case 20: *role = QPalette::Light; return true;
+    case 21: *role = QPalette::Shadow; return true;
+    case 22: *role = QPalette::Midlight; return true;
+    case 23: *role = QPalette::ToolTipText; return true;
+    case 24: *role = QPalette::ToolTipBase; return true;
+    case 26: *role = QPalette::Link; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 QColor colorFromIniValue(int value, const QColor &fallback)
 {
-    if (value < 0)
-        return fallback; // a system colour: keep the control's own
+    if (value < 0) {
+        QPalette::ColorRole role;
+        if (!systemColorRole(value & 0xFF, &role))
+            return fallback;
+        return QGuiApplication::palette().color(role);
+    }
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-int colorToIniValue(const QColor &color)
+int colorToIniValue(const QColor &color, int systemColor)
 {
+    QPalette::ColorRole role;
+    if (systemColor >= 0 && systemColorRole(systemColor, &role)
+        && QGuiApplication::palette().color(role).rgb() == color.rgb())
+        return static_cast<int>(0xFF000000u | unsigned(systemColor));
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
@@ -139,16 +181,20 @@ IniFont defaultIniFont()
     f.font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     const qreal size = f.font.pointSizeF() > 0 ? f.font.pointSizeF() : 9;
     f.font.setPointSizeF(size + 2);
-    f.color = QGuiApplication::palette().color(QPalette::WindowText);
+    f.color = QGuiApplication::palette().color(QPalette::Text);
     return f;
 }
 
 QRect ReadFormBounds(const IniFile &ini, const QString &section)
 {
-    return QRect(ini.readInteger(section, QStringLiteral("Left"), 30),
-                 ini.readInteger(section, QStringLiteral("Top"), 30),
-                 ini.readInteger(section, QStringLiteral("Width"), 800),
-                 ini.readInteger(section, QStringLiteral("Height"), 600));
+    // No screen is this large; beyond it a value is damage (and would
+    // overflow the rectangle's arithmetic).
+    constexpr int Far = 100000;
+    const auto read = [&](const char *key, int def, int min) {
+        const int v = ini.readInteger(section, QLatin1String(key), def);
+        return v >= min && v <= Far ? v : def;
+    };
+    return QRect(read("Left", 30, -Far), read("Top", 30, -Far), read("Width", 800, 1), read("Height", 600, 1));
 }
 
 void WriteFormBounds(IniFile &ini, const QString &section, const QRect &bounds)
@@ -162,9 +208,12 @@ void WriteFormBounds(IniFile &ini, const QString &section, const QRect &bounds)
 IniFont ReadIniFont(const IniFile &ini, const QString &section)
 {
     IniFont f = defaultIniFont();
-    f.font.setFamily(ini.readString(section, QStringLiteral("FontName"), f.font.family()));
-    const int size = ini.readInteger(section, QStringLiteral("FontSize"), qRound(f.font.pointSizeF()));
-    if (size > 0)
+    const QString family = ini.readString(section, QStringLiteral("FontName")).trimmed();
+    if (!family.isEmpty())
+        f.font.setFamily(family);
+    // A size no screen font has is damage, not a choice.
+    const int size = ini.readInteger(section, QStringLiteral("FontSize"), 0);
+    if (size > 0 && size <= MaxFontSize)
         f.font.setPointSize(size);
     f.color = colorFromIniValue(
         ini.readInteger(section, QStringLiteral("FontColor"), colorToIniValue(f.color)), f.color);
@@ -175,5 +224,50 @@ void WriteIniFont(IniFile &ini, const QString &section, const IniFont &font)
 {
     ini.writeString(section, QStringLiteral("FontName"), font.font.family());
     ini.writeInteger(section, QStringLiteral("FontSize"), qRound(font.font.pointSizeF()));
-    ini.writeInteger(section, QStringLiteral("FontColor"), colorToIniValue(font.color));
+    ini.writeInteger(section, QStringLiteral("FontColor"), colorToIniValue(font.color, SystemColor::WindowText));
+}
+
+TreeLook ReadTreeLook(const IniFile &ini, const QString &section, const QColor &currentColor)
+{
+    TreeLook look;
+    look.font = ReadIniFont(ini, section);
+    look.color = colorFromIniValue(
+        ini.readInteger(section, QStringLiteral("color"), colorToIniValue(currentColor)), currentColor);
+    return look;
+}
+
+void WriteTreeLook(IniFile &ini, const QString &section, const TreeLook &look)
+{
+    WriteIniFont(ini, section, look.font);
+    ini.writeInteger(section, QStringLiteral("color"), colorToIniValue(look.color, SystemColor::Window));
+}
+
+PanelState ReadPanelState(const IniFile &ini, const QString &section, const QSize &current)
+{
+    const auto size = [&](const char *key, int def) {
+        const int v = ini.readInteger(section, QLatin1String(key), def);
+        return v > 0 ? v : def;
+    };
+    PanelState state;
+    state.width = size("Width", current.width());
+    state.height = size("Height", current.height());
+    state.visible = ini.readBool(section, QStringLiteral("visible"), true);
+    return state;
+}
+
+void WritePanelState(IniFile &ini, const QString &section, const PanelState &state)
+{
+    ini.writeInteger(section, QStringLiteral("Width"), state.width);
+    ini.writeInteger(section, QStringLiteral("Height"), state.height);
+    ini.writeBool(section, QStringLiteral("visible"), state.visible);
+}
+
+bool ReadSplitterAlign(const IniFile &ini, const QString &section)
+{
+    return ini.readBool(section, QStringLiteral("AlignTop"), true);
+}
+
+void WriteSplitterAlign(IniFile &ini, const QString &section, bool alignTop)
+{
+    ini.writeBool(section, QStringLiteral("AlignTop"), alignTop);
 }

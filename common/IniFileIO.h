@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Settings files of both programs (cookbook.ini, editor.ini, picture.ini):
@@ -26,7 +27,8 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes the file back; false with the system's reason on failure.
+    // Writes the whole file through a temporary file, so a failed write
+    // keeps the old one; false with the system's reason on failure.
     bool save(QString *error = nullptr) const;
 
 private:
@@ -41,9 +43,23 @@ private:
 };
 
 // Colours are stored as 32-bit numbers 0x00BBGGRR, written as signed
-// decimal. Negative values name system colours and are kept as they are.
+// decimal. A value with the top bit set names a system colour by its index
+// in the low byte (so system colours are negative numbers); the indexes
+// below are the ones that have a role in the desktop's palette.
+namespace SystemColor {
+constexpr int Menu = 4;
+constexpr int Window = 5;
+constexpr int WindowText = 8;
+constexpr int ButtonFace = 15;
+constexpr int ButtonText = 18;
+} // namespace SystemColor
+
+// A system colour comes from the desktop's palette; one it does not know
+// gives `fallback`.
 QColor colorFromIniValue(int value, const QColor &fallback);
-int colorToIniValue(const QColor &color);
+// With a `systemColor` index, a colour that is exactly that system colour
+// is written as the system colour, so it follows the desktop's theme.
+int colorToIniValue(const QColor &color, int systemColor = -1);
 
 // The font saved for a control: its name, point size and colour.
 struct IniFont
@@ -52,10 +68,40 @@ struct IniFont
     QColor color;
 };
 
+// Larger point sizes in a settings file read as the default.
+constexpr int MaxFontSize = 144;
+
 // The system's icon-title font, size + 2, and its colour.
 IniFont defaultIniFont();
 
+// The look of a tree (or list) as the settings file keeps it: its font and
+// its background colour.
+struct TreeLook
+{
+    IniFont font;
+    QColor color; // background
+};
+
+// A panel's size and whether it is shown.
+struct PanelState
+{
+    int width = 0;
+    int height = 0;
+    bool visible = true;
+};
+
+// A size below one pixel or a value beyond 100000 reads as the default.
 QRect ReadFormBounds(const IniFile &ini, const QString &section);
 void WriteFormBounds(IniFile &ini, const QString &section, const QRect &bounds);
 IniFont ReadIniFont(const IniFile &ini, const QString &section);
 void WriteIniFont(IniFile &ini, const QString &section, const IniFont &font);
+// The three font keys, then `color`; a missing colour is `currentColor`.
+TreeLook ReadTreeLook(const IniFile &ini, const QString &section, const QColor &currentColor);
+void WriteTreeLook(IniFile &ini, const QString &section, const TreeLook &look);
+// `Width`, `Height`, `visible`; a missing or non-positive size is the
+// panel's `current` one.
+PanelState ReadPanelState(const IniFile &ini, const QString &section, const QSize &current);
+void WritePanelState(IniFile &ini, const QString &section, const PanelState &state);
+// `AlignTop`: true puts the panel above its neighbour, false to its left.
+bool ReadSplitterAlign(const IniFile &ini, const QString &section);
+void WriteSplitterAlign(IniFile &ini, const QString &section, bool alignTop);

@@ -54,6 +54,11 @@ QString current()
     return dir;
 }
 
+QString cookbookIni(const QString &programDir)
+{
+    return withSlash(programDir) + QStringLiteral("cookbook.ini");
+}
+
 bool seed(const QString &from, const QString &to, QString *error)
 {
     bool ok = true;

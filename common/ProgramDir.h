@@ -22,6 +22,11 @@ QString resolve(const QString &exeDir, const QString &userDir);
 // resolve() for the running program, seeding the user folder when used.
 QString current();
 
+// The viewer's settings file in `programDir` (a folder from resolve() or
+// current()), so a read-only installed copy keeps its settings in the
+// user's folder beside the library.
+QString cookbookIni(const QString &programDir);
+
 // Copies the shipped folders from `from` into `to`, never replacing a file
 // that already exists there. False when a file cannot be copied.
 bool seed(const QString &from, const QString &to, QString *error = nullptr);

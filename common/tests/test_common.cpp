@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,75 @@ TEST(IniFile, FontRoundTripAndColourForm)
     EXPECT_EQ(back.color, QColor(255, 128, 0));
 }
 
+TEST(IniFile, TreePanelAndSplitterHelpersRoundTripInGbk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cookbook.ini");
+    IniFile ini(path);
+    TreeLook look{defaultIniFont(), QColor(240, 248, 255)};
+    look.font.font.setFamily(QStringLiteral("楷体"));
+    look.font.font.setPointSize(13);
+    look.font.color = QColor(10, 20, 30);
+    WriteTreeLook(ini, "SearchNameTreeView", look);
+    WritePanelState(ini, "LeftMenuPanel", {150, 480, false});
+    WriteSplitterAlign(ini, "RightSplitter", false);
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(readFile(path).contains(Gbk::encode(u"[SearchNameTreeView]\r\nFontName=楷体\r\nFontSize=13\r\n"
+                                                    u"FontColor=1971210\r\ncolor=16775408\r\n")));
+
+    const IniFile back(path);
+    const TreeLook readLook = ReadTreeLook(back, "SearchNameTreeView", Qt::red);
+    EXPECT_EQ(readLook.font.font.family(), QStringLiteral("楷体"));
+    EXPECT_EQ(readLook.font.font.pointSize(), 13);
+    EXPECT_EQ(readLook.font.color, QColor(10, 20, 30));
+    EXPECT_EQ(readLook.color, QColor(240, 248, 255));
+    const PanelState panel = ReadPanelState(back, "LeftMenuPanel", QSize(1, 1));
+    EXPECT_EQ(QSize(panel.width, panel.height), QSize(150, 480));
+    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(ReadSplitterAlign(back, "RightSplitter"));
+
+    // Missing sections: the control's current values, shown, above.
+    EXPECT_EQ(ReadTreeLook(back, "BrwTreeView", Qt::red).color, QColor(Qt::red));
+    const PanelState fresh = ReadPanelState(back, "IndexPanel", QSize(200, 85));
+    EXPECT_EQ(QSize(fresh.width, fresh.height), QSize(200, 85));
+    EXPECT_TRUE(fresh.visible);
+    EXPECT_TRUE(ReadSplitterAlign(back, "IndexPanel"));
+}
+
+TEST(IniFile, ColourValueForms)
+{
+    const QPalette system = QGuiApplication::palette();
+    const struct { int value; QColor colour; } reads[] = {
+        {16775408, QColor(240, 248, 255)},                       // 0x00BBGGRR
+        {255, QColor(255, 0, 0)},
+        {-16777208, system.color(QPalette::Text)},               // window text, 0xFF000008
+        {-16777211, system.color(QPalette::Base)},               // window, 0xFF000005
+        {int(0x80000005u), system.color(QPalette::Base)},        // any value with the top bit set
+        {-16777216 + 99, QColor(Qt::magenta)},                   // no such system colour
+    };
+    for (const auto &c : reads)
+        EXPECT_EQ(colorFromIniValue(c.value, Qt::magenta), c.colour) << c.value;
+
+    EXPECT_EQ(colorToIniValue(QColor(240, 248, 255), SystemColor::Window), 16775408);
+    EXPECT_EQ(colorToIniValue(system.color(QPalette::Text), SystemColor::WindowText), -16777208);
+    EXPECT_GE(colorToIniValue(system.color(QPalette::Text)), 0);
+}
+
+TEST(IniFile, DamagedFileReadsItsSoundPartsAndDefaultsTheRest)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cookbook.ini");
+    QByteArray junk("\x00\xff\xfe[\x81\r\n=\r\n\x01\x02garbage\r\n");
+    junk += "[MainForm\r\nLeft=-999999\r\nTop=40\r\nWidth=-5\r\nHeight=2147483647\r\nno equals sign\r\n";
+    junk += "[Menu]\r\nFontSize=100000\r\nFontName=\r\n";
+    writeFile(path, junk);
+    const IniFile ini(path);
+    EXPECT_EQ(ReadFormBounds(ini, "MainForm"), QRect(30, 40, 800, 600));
+    const IniFont menu = ReadIniFont(ini, "Menu");
+    EXPECT_EQ(menu.font.family(), defaultIniFont().font.family());
+    EXPECT_EQ(menu.font.pointSize(), defaultIniFont().font.pointSize());
+}
+
 TEST(Gbk, CutsOnCharacterBoundaries)
 {
     const QByteArray bytes = Gbk::encode(u"a鸡蛋b");
@@ -110,6 +181,7 @@ TEST(ProgramDir, ChoosesWritableProgramFolderElseSeedsUserFolder)
     if (QFileInfo(exe.path()).isWritable())
         GTEST_SKIP() << "running as a user who can write anywhere";
     EXPECT_EQ(ProgramDir::resolve(exe.path(), user.path()), user.path() + '/');
+    EXPECT_EQ(ProgramDir::cookbookIni(ProgramDir::resolve(exe.path(), user.path())), user.path() + "/cookbook.ini");
     EXPECT_TRUE(ProgramDir::seed(exe.path(), user.path()));
     EXPECT_EQ(readFile(user.filePath("data/cookbook.mdb")), QByteArray("mine"));
     EXPECT_EQ(readFile(user.filePath("style/softgreen.css")), QByteArray("body {\r\n}\r\n"));

@@ -5,15 +5,10 @@
 
 #include "IniFileIO.h"
 
-#include <QColor>
-
 class QWidget;
 
-struct ControlLook
-{
-    IniFont font;
-    QColor color; // background
-};
+// The same look the settings file keeps for a tree.
+using ControlLook = TreeLook;
 
 // Read back from the control, so what is saved is what is shown.
 ControlLook controlLookOf(const QWidget *control);

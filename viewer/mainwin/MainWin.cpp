@@ -3,7 +3,7 @@
 #include "DataAccess.h"
 #include "IndexExpander.h"
 #include "IndexTree.h"
-#include "IniFileIO.h"
+#include "LimitedSplitter.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "SideGroups.h"
@@ -29,15 +29,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString iniPath(const QString &appDir)
-{
-    return QDir(appDir).filePath(QStringLiteral("cookbook.ini"));
-}
-
-} // namespace
-
 TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     : QMainWindow(parent)
     , AppDir(appDir)
@@ -47,6 +38,7 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildActions();
     buildCentre();
     buildSideBar();
+    buildLayoutCommands();
     buildMenus();
     buildToolBar();
     buildSearchPanel();
@@ -135,18 +127,18 @@ void TMainForm::buildMenus()
     query->addAction(laterAction(QStringLiteral("SearchSourceShow"), QStringLiteral("查询食材")));
 
     QMenu *show = bar->addMenu(QStringLiteral("显示"));
-    show->addAction(laterAction(QStringLiteral("ShowSideBar"), QStringLiteral("显示控制栏")));
-    show->addAction(laterAction(QStringLiteral("ShowIndex"), QStringLiteral("显示菜谱索引")));
-    show->addAction(laterAction(QStringLiteral("ShowToolBar"), QStringLiteral("显示工具栏")));
-    show->addAction(laterAction(QStringLiteral("ShowNaviBar"), QStringLiteral("显示导航栏")));
+    show->addAction(ShowSideBar);
+    show->addAction(ShowIndex);
+    show->addAction(ShowToolBar);
+    show->addAction(ShowNaviBar);
     show->addSeparator();
     Showconfig = makeAction(QStringLiteral("Showconfig"), QStringLiteral("设置"),
                             QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"));
     connect(Showconfig, &QAction::triggered, this, &TMainForm::ShowconfigExecute);
     show->addAction(Showconfig);
     show->addSeparator();
-    show->addAction(laterAction(QStringLiteral("AlignH"), QStringLiteral("窗口横排")));
-    show->addAction(laterAction(QStringLiteral("AlignV"), QStringLiteral("窗口竖排")));
+    show->addAction(AlignH);
+    show->addAction(AlignV);
 
     QMenu *output = bar->addMenu(QStringLiteral("输出"));
     output->addAction(laterAction(QStringLiteral("SaveAsHtml"), QStringLiteral("保存为网页")));
@@ -215,6 +207,7 @@ void TMainForm::buildToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setIconSize(QSize(24, 24));
+    watchLayout(m_toolBar);
     QStyle *st = style();
 
     auto addLater = [&](const QString &caption, const QString &hint, QStyle::StandardPixmap icon) {
@@ -225,8 +218,10 @@ void TMainForm::buildToolBar()
     };
     ShowPackage->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
     m_toolBar->addAction(ShowPackage);
-    addLater(QStringLiteral("索引"), QStringLiteral("显示或隐藏菜谱索引"), QStyle::SP_FileDialogListView);
-    addLater(QStringLiteral("控制栏"), QStringLiteral("显示或隐藏左侧的控制栏"), QStyle::SP_FileDialogDetailedView);
+    m_toolBar->addAction(fixedCaptionTwin(ShowIndex, QStringLiteral("索引"), QStringLiteral("显示或隐藏菜谱索引"),
+                                          st->standardIcon(QStyle::SP_FileDialogListView)));
+    m_toolBar->addAction(fixedCaptionTwin(ShowSideBar, QStringLiteral("控制栏"), QStringLiteral("显示或隐藏左侧的控制栏"),
+                                          st->standardIcon(QStyle::SP_FileDialogDetailedView)));
     Showconfig->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
     m_toolBar->addAction(Showconfig);
 
@@ -238,8 +233,8 @@ void TMainForm::buildToolBar()
     arrange->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     arrange->setPopupMode(QToolButton::MenuButtonPopup);
     auto *arrangeMenu = new QMenu(arrange);
-    arrangeMenu->addAction(findChild<QAction *>(QStringLiteral("AlignH")));
-    arrangeMenu->addAction(findChild<QAction *>(QStringLiteral("AlignV")));
+    arrangeMenu->addAction(AlignH);
+    arrangeMenu->addAction(AlignV);
     arrange->setMenu(arrangeMenu);
     m_toolBar->addWidget(arrange);
 
@@ -377,16 +372,15 @@ void TMainForm::buildSideBar()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(LeftSideGroups);
     m_leftSplitter->insertWidget(0, leftPanel);
-    m_leftSplitter->setSizes({200, 800});
 }
 
 void TMainForm::buildCentre()
 {
-    m_leftSplitter = new QSplitter(Qt::Horizontal, this);
+    m_leftSplitter = new LimitedSplitter(Qt::Horizontal, this);
     m_leftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
     m_leftSplitter->setChildrenCollapsible(false);
 
-    m_rightSplitter = new QSplitter(Qt::Vertical);
+    m_rightSplitter = new LimitedSplitter(Qt::Vertical);
     m_rightSplitter->setObjectName(QStringLiteral("RightSplitter"));
     m_rightSplitter->setChildrenCollapsible(false);
 
@@ -444,7 +438,6 @@ void TMainForm::buildCentre()
 
     m_rightSplitter->addWidget(m_indexPanel);
     m_rightSplitter->addWidget(showPanel);
-    m_rightSplitter->setSizes({160, 440});
     m_leftSplitter->addWidget(m_rightSplitter);
     m_leftSplitter->setStretchFactor(1, 1);
     setCentralWidget(m_leftSplitter);
@@ -459,32 +452,6 @@ void TMainForm::FirstDo()
     Readini();
     StartNavi();
     MainReady = true;
-}
-
-void TMainForm::Readini()
-{
-    const IniFile ini(iniPath(AppDir));
-    const QRect bounds = ReadFormBounds(ini, QStringLiteral("MainForm"));
-    // Scale the 1024-pixel design to the screen the window opens on.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        if (!ini.hasKey(QStringLiteral("MainForm"), QStringLiteral("Width")) && screen->size().width() != 1024) {
-            const double f = screen->size().width() / 1024.0;
-            resize(int(bounds.width() * f), int(bounds.height() * f));
-        } else {
-            resize(bounds.size());
-        }
-    }
-    move(bounds.topLeft());
-    CurrentCssFile = ini.readString(QStringLiteral("Css"), QStringLiteral("cssfile"),
-                                    AppDir + QStringLiteral("Style\\softgreen.css"));
-}
-
-void TMainForm::SaveIni()
-{
-    IniFile ini(iniPath(AppDir));
-    WriteFormBounds(ini, QStringLiteral("MainForm"), QRect(pos(), size()));
-    ini.writeString(QStringLiteral("Css"), QStringLiteral("cssfile"), CurrentCssFile);
-    ini.save();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

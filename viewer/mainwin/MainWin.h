@@ -2,6 +2,7 @@
 
 #include "CookbookRow.h"
 #include "IngredientAmount.h"
+#include "IniFileIO.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,12 +21,14 @@ class QTreeWidgetItem;
 class QLineEdit;
 class QToolButton;
 class QFileDialog;
+class QIcon;
 class QPushButton;
 class IndexExpander;
 class TShoplistWin;
 class ShoppingTotals;
 class QDialog;
 struct ShownTheme;
+class LimitedSplitter;
 class SideGroup;
 class SideGroupBar;
 class TMainDataModule;
@@ -199,8 +202,6 @@ public:
     QDialog *ConfigWin = nullptr;
     QAction *Showconfig = nullptr;
     void ShowconfigExecute();
-    // Opened heights of the side bar's groups for its category style.
-    void SetGroups();
     // ---- output commands, style menu, help and links ------------------------
     // (OutputCommands.cpp)
 
@@ -251,6 +252,35 @@ public:
     void OutputCommandsUpdate();
     QString binderProgramPath() const;
     QString outputFolder() const;
+    // ---- settings file and window layout -------------------------------------
+    // (MainSettings.cpp, WindowLayout.cpp)
+
+    // Start the assistant / show the tips window when the window first shows.
+    bool AgentAtStart = true;
+    bool TipAtStart = false;
+
+    QAction *ShowSideBar = nullptr;
+    QAction *ShowIndex = nullptr;
+    QAction *ShowToolBar = nullptr;
+    QAction *ShowNaviBar = nullptr;
+    QAction *AlignH = nullptr; // index beside the page
+    QAction *AlignV = nullptr; // index above the page
+    void ShowSideBarExecute();
+    void ShowIndexExecute();
+    void ShowToolBarExecute();
+    void ShowNaviBarExecute();
+    void AlignHExecute();
+    void AlignVExecute();
+    // Menu captions and enabling of the commands above; runs after every
+    // change of what they show or hide.
+    void LayoutActionsUpdate();
+    // Asked while the user drags a splitter (never for sizes the program sets).
+    bool LeftSplitterCanResize(int newWidth) const;
+    bool RightSplitterCanResize(int newSize) const;
+    // The open heights of the side bar's groups, as the settings window
+    // sets them with its side bar style.
+    void SetGroups();
+    // ---- end of settings file and window layout ------------------------------
 
 signals:
     // A recipe was brought onto the page from a tree node.
@@ -273,8 +303,8 @@ private:
     void SaveIni();
 
     TMainDataModule *m_store = nullptr;
-    QSplitter *m_leftSplitter = nullptr;
-    QSplitter *m_rightSplitter = nullptr;
+    LimitedSplitter *m_leftSplitter = nullptr;
+    LimitedSplitter *m_rightSplitter = nullptr;
     QWidget *m_indexPanel = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_naviBar = nullptr;
@@ -313,4 +343,24 @@ private:
     // Set while the program itself changes ThemeListTree, so that only the
     // user's selections and title edits reach the handlers.
     bool m_themeTreeBusy = false;
+
+    // ---- settings file and window layout -------------------------------------
+    void buildLayoutCommands();
+    // A tool bar button that runs `command` under a caption of its own.
+    QAction *fixedCaptionTwin(QAction *command, const QString &caption, const QString &hint, const QIcon &icon);
+    // Keeps the layout commands' captions in step when `bar` is shown or hidden.
+    void watchLayout(QWidget *bar);
+    QList<QWidget *> savedTrees() const;
+    QWidget *sideBarPanel() const;
+    bool indexAlignTop() const;
+    void setIndexAlignTop(bool top);
+    // Shown sizes, or the remembered ones while a panel is hidden.
+    PanelState sideBarState() const;
+    PanelState indexState() const;
+    void applySideBarState(const PanelState &state);
+    void applyIndexState(const PanelState &state);
+    // The sizes a panel had when it was last on screen (the index keeps
+    // one width for beside the page and one height for above it).
+    PanelState m_sideBar;
+    PanelState m_index;
 };

@@ -9,6 +9,7 @@ SideGroup::SideGroup(const QString &caption, QWidget *content, int openHeight, Q
     , m_header(new QToolButton(this))
     , m_content(content)
     , m_openHeight(openHeight)
+    , m_grows(content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)
 {
     m_header->setText(caption);
     m_header->setCheckable(true);
@@ -24,8 +25,8 @@ SideGroup::SideGroup(const QString &caption, QWidget *content, int openHeight, Q
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(m_header);
-    layout->addWidget(m_content);
-    m_content->setFixedHeight(m_openHeight);
+    layout->addWidget(m_content, 1);
+    setOpenHeight(openHeight);
     setOpen(false);
 }
 
@@ -46,6 +47,7 @@ void SideGroup::setOpen(bool open)
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_header->blockSignals(false);
+    const bool changed = m_content->isVisibleTo(this) != open;
     m_content->setVisible(open);
     if (changed)
         emit openChanged(open);
@@ -54,7 +56,12 @@ void SideGroup::setOpen(bool open)
 void SideGroup::setOpenHeight(int height)
 {
     m_openHeight = height;
-    m_content->setFixedHeight(height);
+    if (m_grows) {
+        m_content->setMinimumHeight(height);
+        m_content->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        m_content->setFixedHeight(height);
+    }
 }
 
 SideGroupBar::SideGroupBar(QWidget *parent)
@@ -86,6 +93,8 @@ SideGroup *SideGroupBar::addGroup(const QString &objectName, const QString &capt
         if (opened && m_oneOpen)
             closeOthers(group);
     });
+    connect(group, &SideGroup::openChanged, this, &SideGroupBar::shareFreeHeight);
+    shareFreeHeight();
     return group;
 }
 
@@ -109,4 +118,19 @@ void SideGroupBar::closeOthers(const SideGroup *opened)
         if (group != opened)
             group->setOpen(false);
     }
+}
+
+// Free height goes to the open groups that grow, else to the stretch below
+// the last group.
+void SideGroupBar::shareFreeHeight()
+{
+    const int groups = m_layout->count() - 1;
+    bool anyGrows = false;
+    for (int i = 0; i < groups; ++i) {
+        const auto *group = qobject_cast<SideGroup *>(m_layout->itemAt(i)->widget());
+        const bool grows = group && group->isOpen() && group->grows();
+        m_layout->setStretch(i, grows ? 1 : 0);
+        anyGrows = anyGrows || grows;
+    }
+    m_layout->setStretch(groups, anyGrows ? 0 : 1);
 }

@@ -7,6 +7,10 @@ class QVBoxLayout;
 
 // The control bar on the left of the main window: a column of groups,
 // each with a caption bar that opens and closes it on its own.
+//
+// An open group is at least its open height. A group whose content
+// expands vertically (lists, tabs of lists) also takes its share of the
+// height that closed groups leave free; the others keep their open height.
 class SideGroup : public QWidget
 {
     Q_OBJECT
@@ -20,14 +24,16 @@ public:
     void setOpen(bool open);
     int openHeight() const { return m_openHeight; }
     void setOpenHeight(int height);
+    bool grows() const { return m_grows; }
 
-Q_SIGNALS:
+signals:
     void openChanged(bool open);
 
 private:
     QToolButton *m_header;
     QWidget *m_content;
     int m_openHeight;
+    bool m_grows;
 };
 
 class SideGroupBar : public QWidget
@@ -47,6 +53,7 @@ public:
 
 private:
     void closeOthers(const SideGroup *opened);
+    void shareFreeHeight();
 
     QVBoxLayout *m_layout;
     bool m_oneOpen = false;
