@@ -24,6 +24,7 @@ class QDialog;
 struct ShownTheme;
 class SideGroup;
 class SideGroupBar;
+class SpeechCookbook;
 class TMainDataModule;
 class TWebFrame;
 
@@ -184,6 +185,9 @@ public:
     void ShowPackageExecute();
     // ---- end of themes panel and package manager ----------------------------
 
+    // Reading the shown recipe aloud (SpeechCookbook.cpp, MainWinSpeech.cpp).
+    SpeechCookbook *Speech = nullptr;
+
 signals:
     // A recipe was brought onto the page from a tree node.
     void recipeShown(RowLocator locator);
@@ -233,4 +237,6 @@ private:
     // Set while the program itself changes ThemeListTree, so that only the
     // user's selections and title edits reach the handlers.
     bool m_themeTreeBusy = false;
+
+    void buildSpeech();
 };
