@@ -15,7 +15,7 @@ PACKAGES=(
   sqlite3 libsqlite3-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
-  espeak-ng
+  espeak-ng libespeak-ng-dev qt6-multimedia-dev
 )
 
 missing=()

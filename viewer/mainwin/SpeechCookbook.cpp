@@ -1,6 +1,5 @@
 #include "SpeechCookbook.h"
 
-#include "HtmlFunc_short.h"
 #include "SpeechVoice.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -9,11 +8,28 @@
 
 namespace {
 
-// A text as whole lines: its own line ends, CR LF or a bare LF, become
-// CR LF, and its last line gets one too; an empty text is one empty line.
-QString asLines(const QString &text)
+// Appends `text` as whole lines: its own line ends, CR LF, a lone CR or a
+// bare LF, become CR LF, and its last line gets one too; an empty text is
+// one empty line. Copies runs, not characters: a method may be long.
+void appendLines(QString &out, QStringView text)
 {
-    return text.isEmpty() ? QStringLiteral("\r\n") : EndLinesWithCrLf(text);
+    const QChar *d = text.data();
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out.append(d + run, i - run);
+        out.append(u"\r\n");
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        run = i + 1;
+    }
+    if (run < n || n == 0) {
+        out.append(d + run, n - run);
+        out.append(u"\r\n");
+    }
 }
 
 } // namespace
@@ -22,8 +38,14 @@ QString RecipeSpeechText(const CookbookRow &row)
 {
     const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
     const QString cooking = Gbk::decode(StringCryp::UnscrambleText(row.cooking));
-    return asLines(row.name) + QStringLiteral("\r\n材料,\r\n") + asLines(source)
-        + QStringLiteral("\r\n做法,\r\n") + asLines(cooking);
+    QString text;
+    text.reserve(row.name.size() + source.size() + cooking.size() + 64);
+    appendLines(text, row.name);
+    text.append(QStringLiteral("\r\n材料,\r\n"));
+    appendLines(text, source);
+    text.append(QStringLiteral("\r\n做法,\r\n"));
+    appendLines(text, cooking);
+    return text;
 }
 
 void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused)

@@ -125,9 +125,9 @@ void EspeakVoice::synthesisLoop()
                 wake();
             return true;
         };
-        const QStringList pieces = SpeechPieces(job.text);
-        for (const QString &piece : pieces) {
-            if (queue.dropped() || !MandarinSynth::synthesize(piece, take))
+        SpeechPieceCutter pieces(std::move(job.text));
+        for (QString piece; !queue.dropped() && pieces.next(&piece);) {
+            if (!MandarinSynth::synthesize(piece, take))
                 break;
         }
         queue.finish();

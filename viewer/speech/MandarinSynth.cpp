@@ -3,6 +3,7 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <mutex>
@@ -42,8 +43,16 @@ bool initialise()
         return false;
     if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, BufferMs, nullptr) != ENS_OK)
         return false;
-    for (const char *name : VoiceNames) {
-        if (espeak_ng_SetVoiceByName(name) == ENS_OK) {
+    // A user who has a better espeak-ng voice for Mandarin (an MBROLA one,
+    // say) names it here; the built-in ones remain the fallback.
+    QList<QByteArray> names;
+    const QByteArray chosen = qgetenv("KITCHENSHELF_VOICE").trimmed();
+    if (!chosen.isEmpty())
+        names << chosen;
+    for (const char *name : VoiceNames)
+        names << QByteArray(name);
+    for (const QByteArray &name : std::as_const(names)) {
+        if (espeak_ng_SetVoiceByName(name.constData()) == ENS_OK) {
             rate = espeak_ng_GetSampleRate();
             return rate > 0;
         }
