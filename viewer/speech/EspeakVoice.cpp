@@ -5,6 +5,8 @@
 #include "PcmQueue.h"
 #include "SpeechPieces.h"
 
+#include <utility>
+
 namespace {
 
 // How often the output is topped up while it plays.
@@ -117,17 +119,31 @@ void EspeakVoice::synthesisLoop()
         // Wakes the reader when sound arrives that it has not been told of;
         // later buffers are picked up by its timer.
         const auto wake = [this] { QMetaObject::invokeMethod(this, &EspeakVoice::feed, Qt::QueuedConnection); };
-        const auto take = [&queue, &wake](const qint16 *samples, int count) {
+        const auto push = [&queue, &wake](QByteArray pcm) {
             bool wasEmpty = false;
-            if (!queue.push(QByteArray(reinterpret_cast<const char *>(samples), qsizetype(count) * 2), &wasEmpty))
+            if (!queue.push(std::move(pcm), &wasEmpty))
                 return false;
             if (wasEmpty)
                 wake();
             return true;
         };
+        // Never wait for the reader inside espeak-ng: that would hold the
+        // engine, which other voices share, for as long as a pause lasts.
+        // Sound beyond the queue's limit waits here until the piece is done.
+        QByteArray held;
+        const auto take = [&queue, &push, &held](const qint16 *samples, int count) {
+            const QByteArrayView pcm(reinterpret_cast<const char *>(samples), qsizetype(count) * 2);
+            if (held.isEmpty() && !queue.full())
+                return push(pcm.toByteArray());
+            held.append(pcm);
+            return !queue.dropped();
+        };
         SpeechPieceCutter pieces(std::move(job.text));
         for (QString piece; !queue.dropped() && pieces.next(&piece);) {
-            if (!MandarinSynth::synthesize(piece, take))
+            const bool spoken = MandarinSynth::synthesize(piece, take);
+            if (!held.isEmpty() && !push(std::exchange(held, QByteArray())))
+                break;
+            if (!spoken)
                 break;
         }
         queue.finish();

@@ -4,15 +4,19 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QScopeGuard>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 namespace MandarinSynth {
 namespace {
 
 std::mutex engineMutex;
-bool initialised = false;
+// Written once, under engineMutex, before `initialised` is set; read
+// without the lock afterwards, so asking never waits for a synthesis.
+std::atomic<bool> initialised = false;
 int rate = 0;
 // The sink of the synthesis under way; only touched with engineMutex held.
 const SampleSink *currentSink = nullptr;
@@ -32,9 +36,9 @@ int onSamples(short *wav, int count, espeak_EVENT *)
 // Expects engineMutex held.
 bool initialise()
 {
-    if (initialised)
+    if (initialised.load(std::memory_order_relaxed))
         return rate > 0;
-    initialised = true;
+    const auto done = qScopeGuard([] { initialised.store(true, std::memory_order_release); });
     espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
     const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
@@ -64,14 +68,15 @@ bool initialise()
 
 bool ready()
 {
+    if (initialised.load(std::memory_order_acquire))
+        return rate > 0;
     const std::lock_guard lock(engineMutex);
     return initialise();
 }
 
 int sampleRate()
 {
-    const std::lock_guard lock(engineMutex);
-    return initialise() ? rate : 0;
+    return ready() ? rate : 0;
 }
 
 bool synthesize(QStringView text, const SampleSink &take)

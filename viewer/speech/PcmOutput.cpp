@@ -28,14 +28,24 @@ void AudioDeviceOutput::begin(int sampleRate)
     m_written = 0;
 }
 
+bool AudioDeviceOutput::lost() const
+{
+    if (!m_device)
+        return false;
+    const QAudio::Error error = m_sink->error();
+    return error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError;
+}
+
 qint64 AudioDeviceOutput::room() const
 {
+    if (lost())
+        return 1 << 20;
     return m_device ? m_sink->bytesFree() : 0;
 }
 
 void AudioDeviceOutput::write(const QByteArray &pcm)
 {
-    if (!m_device)
+    if (!m_device || lost())
         return;
     const qint64 n = m_device->write(pcm);
     if (n > 0)
@@ -65,7 +75,7 @@ void AudioDeviceOutput::end()
 
 bool AudioDeviceOutput::heardAll() const
 {
-    if (!m_device || m_written == 0)
+    if (!m_device || m_written == 0 || lost())
         return true;
     // The sink falls idle once its buffer has run dry, but it is idle too
     // before it played anything; the played time settles both cases.

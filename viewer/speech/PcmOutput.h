@@ -46,6 +46,10 @@ public:
     bool heardAll() const override;
 
 private:
+    // The device went away or failed: the rest is dropped as if heard, so
+    // a reading still comes to its end.
+    bool lost() const;
+
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_device = nullptr; // owned by m_sink
     int m_rate = 0;

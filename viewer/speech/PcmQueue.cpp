@@ -26,6 +26,12 @@ void PcmQueue::finish()
     m_finished = true;
 }
 
+bool PcmQueue::full() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bytes >= m_limit;
+}
+
 QByteArray PcmQueue::take(qint64 maxBytes)
 {
     QByteArray out;

@@ -19,6 +19,8 @@ public:
     // whether the reader had caught up, so it can be woken.
     bool push(QByteArray pcm, bool *wasEmpty = nullptr);
     void finish();
+    // The producer would wait in push() now.
+    bool full() const;
 
     // Reader side: up to `maxBytes` of what is there, without waiting.
     QByteArray take(qint64 maxBytes);

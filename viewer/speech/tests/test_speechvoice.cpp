@@ -141,4 +141,21 @@ TEST_F(RealVoice, StopDropsALongOddTextAtOnceAndTheNextReadingRuns)
     EXPECT_GT(loudness(output->pcm()), 300.0);
 }
 
+TEST_F(RealVoice, APausedReadingDoesNotHoldUpAnotherVoice)
+{
+    // Paused long enough for the synthesis to run into the queue's limit.
+    voice->speak(RecipeText.repeated(20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output->writes() > 0; }, 20000));
+    voice->pause();
+    QTest::qWait(1500);
+
+    auto otherOut = std::make_unique<MemoryPcmOutput>();
+    MemoryPcmOutput *other = otherOut.get();
+    EspeakVoice second(std::move(otherOut));
+    QSignalSpy finished(&second, &SpeechVoice::finished);
+    second.speak(QStringLiteral("水开了。"));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_GT(loudness(other->pcm()), 300.0);
+}
+
 } // namespace
