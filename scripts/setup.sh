@@ -17,7 +17,7 @@ PACKAGES=(
   libicu-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
-  espeak-ng
+  espeak-ng libespeak-ng-dev qt6-multimedia-dev
 )
 
 missing=()

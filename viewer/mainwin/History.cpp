@@ -4,6 +4,7 @@
 
 #include "DataAccess.h"
 #include "ShowFrame.h"
+#include "SpeechCookbook.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,6 +31,9 @@ void TMainForm::updateHistoryActions()
     // "向前" goes to older pages, "向后" back towards the newest.
     ForwardCookbook->setEnabled(HistoryPos < History.size() - 1);
     BackwardCookbook->setEnabled(HistoryPos > 0);
+    // Play needs a recipe that was shown.
+    if (Speech)
+        Speech->updateActions();
 }
 
 void TMainForm::AddToHistory()

@@ -7,6 +7,7 @@
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "SideGroups.h"
+#include "SpeechCookbook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildHistory();
     buildThemesPanel();
     buildOutputCommands();
+    buildSpeech();
     FirstDo();
 }
 
@@ -418,13 +420,13 @@ void TMainForm::buildCentre()
         m_naviBar->addWidget(button);
     }
     m_naviBar->addSeparator();
-    const struct { const char *name; const char *caption; QStyle::StandardPixmap icon; } speech[] = {
-        {"SpeechPlay", "朗读", QStyle::SP_MediaPlay},
-        {"SpeechPause", "暂停", QStyle::SP_MediaPause},
-        {"SpeechStop", "停止", QStyle::SP_MediaStop},
+    const struct { const char *name; const char *caption; const char *hint; QStyle::StandardPixmap icon; } speech[] = {
+        {"SpeechPlay", "朗读菜谱", "朗读现在显示的菜谱", QStyle::SP_MediaPlay},
+        {"SpeechStop", "停止", "停止朗读菜谱", QStyle::SP_MediaStop},
+        {"SpeechPause", "暂停", "暂停朗读菜谱", QStyle::SP_MediaPause},
     };
     for (const auto &s : speech) {
-        QAction *a = laterAction(QString::fromLatin1(s.name), QString::fromUtf8(s.caption));
+        QAction *a = laterAction(QString::fromLatin1(s.name), QString::fromUtf8(s.caption), QString::fromUtf8(s.hint));
         a->setIcon(st->standardIcon(s.icon));
         auto *button = new QToolButton;
         button->setDefaultAction(a);
@@ -451,6 +453,7 @@ void TMainForm::FirstDo()
     ShowDetails = true;
     Readini();
     StartNavi();
+    Speech->InitSpeechVoice();
     MainReady = true;
 }
 

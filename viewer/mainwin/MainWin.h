@@ -31,6 +31,7 @@ struct ShownTheme;
 class LimitedSplitter;
 class SideGroup;
 class SideGroupBar;
+class SpeechCookbook;
 class TMainDataModule;
 class TWebFrame;
 class THelpWin;
@@ -281,6 +282,8 @@ public:
     // sets them with its side bar style.
     void SetGroups();
     // ---- end of settings file and window layout ------------------------------
+    // Reading the shown recipe aloud (SpeechCookbook.cpp, MainWinSpeech.cpp).
+    SpeechCookbook *Speech = nullptr;
 
 signals:
     // A recipe was brought onto the page from a tree node.
@@ -363,4 +366,5 @@ private:
     // one width for beside the page and one height for above it).
     PanelState m_sideBar;
     PanelState m_index;
+    void buildSpeech();
 };
