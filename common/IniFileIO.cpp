@@ -1,12 +1,12 @@
 #include "IniFileIO.h"
 
 #include "gbktext.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSaveFile>
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
@@ -118,13 +118,7 @@ bool IniFile::save(QString *error) const
             text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
         text += QLatin1String("\r\n");
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Gbk::encode(text)) < 0 || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(m_path, Gbk::encode(text), error);
 }
 
 QColor colorFromIniValue(int value, const QColor &fallback)

@@ -4,10 +4,10 @@
 #include "PackageManegeForm.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
+#include "ShowTip.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSplashScreen>
 
 #include <unistd.h>
 
@@ -22,10 +22,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Vuvu美食菜谱"));
     InstallChineseQtTexts();
 
-    QSplashScreen *splash = ShowSplash();
     const QString appDir = ProgramDir::current();
+    TAboutBox aboutBox(appDir);
+    aboutBox.ShowAsSplash();
+    TAboutBox *splash = &aboutBox;
 
     TMainForm form(appDir);
+    aboutBox.mainReady = [&form] { return form.MainReady; };
+    form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
     store.showMessage = [&form, splash](const QString &text) {
         splash->hide();
@@ -44,9 +48,11 @@ int main(int argc, char **argv)
     }
     TPackageManegeWin packageManager(&form, &store);
     form.PackageManegeWin = &packageManager;
+    TTipForm tipForm(appDir, form.TipAtStart, &form);
+    tipForm.showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
+    form.TipForm = &tipForm;
 
+    splash->hide();
     form.show();
-    splash->finish(&form);
-    delete splash;
     return app.exec();
 }

@@ -184,12 +184,28 @@ public:
     void ShowPackageExecute();
     // ---- end of themes panel and package manager ----------------------------
 
+    // ---- companions: tips, assistant, about box -----------------------------
+    // (CompanionCommands.cpp; the windows themselves are handed in by main)
+    bool AgentAvailable = false;
+    bool AgentAtStart = true;
+    bool TipAtStart = false;
+    QDialog *TipForm = nullptr;
+    QDialog *AboutBox = nullptr;
+    // Starts (or welcomes again) the assistant character.
+    std::function<void()> StartAssistant;
+    void ShowTipsExecute();
+    void ShowAboutExecute();
+    void ShowmerlinExecute();
+    // ---- end of companions ------------------------------------------------------
+
 signals:
     // A recipe was brought onto the page from a tree node.
     void recipeShown(RowLocator locator);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first show may start the assistant and the tips window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *makeAction(const QString &name, const QString &caption, const QString &hint = {});
@@ -233,4 +249,6 @@ private:
     // Set while the program itself changes ThemeListTree, so that only the
     // user's selections and title edits reach the handlers.
     bool m_themeTreeBusy = false;
+
+    bool m_firstShowDone = false;
 };
