@@ -1,4 +1,5 @@
 #include "AboutVuvu.h"
+#include "Agent.h"
 #include "DataAccess.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     TAboutBox *splash = &aboutBox;
 
     TMainForm form(appDir);
+    form.AgentAvailable = CheckAgentCharacter(appDir);
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
@@ -51,6 +53,10 @@ int main(int argc, char **argv)
     TTipForm tipForm(appDir, form.TipAtStart, &form);
     tipForm.showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
     form.TipForm = &tipForm;
+    TAgentWin agent(appDir, &form);
+    agent.agentAtStart = [&form] { return form.AgentAtStart; };
+    agent.setAgentAtStart = [&form](bool on) { form.AgentAtStart = on; };
+    form.StartAssistant = [&agent] { agent.StartAssistant(); };
 
     splash->hide();
     form.show();

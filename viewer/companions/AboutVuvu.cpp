@@ -160,12 +160,19 @@ TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
 
 void TAboutBox::ShowAsSplash()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
     show();
-    raise();
     repaint();
     QApplication::processEvents();
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    // Centred on the screen and in front, as splash and as about box alike.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
 }
 
 void TAboutBox::mousePressEvent(QMouseEvent *event)

@@ -40,6 +40,7 @@ public:
     QString mail() const { return m_mail; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

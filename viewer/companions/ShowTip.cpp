@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int DesignWidth = 1024;
-constexpr int DesignMemoSize = 10;
+constexpr int DesignMemoSize = 11;
 const QColor PaperColour(216, 224, 248);
 const QColor StripColour(65, 105, 225);
 
@@ -52,7 +52,7 @@ TTipForm::TTipForm(const QString &appDir, bool showAtStart, QWidget *mainWindow)
     const int width = screenWidth(this);
     const double scale = width == DesignWidth ? 1.0 : double(width) / DesignWidth;
     const auto px = [scale](int v) { return qRound(v * scale); };
-    setFixedSize(px(380), px(232));
+    setFixedSize(px(340), px(210));
 
     Title = new QWidget(this);
     Title->setObjectName(QStringLiteral("Title"));
