@@ -287,3 +287,33 @@ TEST(Agent, DamagedCharacterFileLeavesTheAssistantUnavailable)
         EXPECT_EQ(agent.character(), nullptr);
     }
 }
+
+TEST(Agent, ShippedCharacterMovesInEveryAnimationTheViewerUses)
+{
+    QFile f(QStringLiteral(KS_PROGRAM_DIR "/Merlin.acs"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the build packs Merlin.acs into the program folder";
+    AgentCharacterFile c;
+    QString error;
+    ASSERT_TRUE(AgentCharacterFile::parse(f.readAll(), &c, &error)) << error.toStdString();
+
+    QStringList used{QStringLiteral("Greet"), QStringLiteral("RestPose"), QStringLiteral("Explain"),
+                     QStringLiteral("Congratulate_2"), QStringLiteral("alert"), QStringLiteral("read"),
+                     QStringLiteral("restpose"), QStringLiteral("Announce"), QStringLiteral("GestureUp"),
+                     QStringLiteral("Restpose")};
+    for (const QStringList &act : TAgentWin::RandomActs())
+        used += act;
+    const QByteArray still = c.frames.value(c.rest);
+    for (const QString &name : std::as_const(used)) {
+        const QList<AgentCharacterFile::Step> steps = c.animation(name);
+        ASSERT_FALSE(steps.isEmpty()) << name.toStdString();
+        if (name.compare(QLatin1String("RestPose"), Qt::CaseInsensitive) == 0
+            || name.endsWith(QLatin1String("Return")))
+            continue; // these bring the character back to standing still
+        bool moves = false;
+        for (const AgentCharacterFile::Step &s : steps) {
+            EXPECT_TRUE(c.frames.contains(s.frame)) << name.toStdString() << ": " << s.frame.toStdString();
+            moves = moves || c.frames.value(s.frame) != still;
+        }
+        EXPECT_TRUE(moves) << name.toStdString() << " only stands still";
+    }
+}
