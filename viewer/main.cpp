@@ -1,4 +1,5 @@
 #include "AboutVuvu.h"
+#include "Agent.h"
 #include "ConfigForm.h"
 #include "DataAccess.h"
 #include "MainWin.h"
@@ -6,10 +7,10 @@
 #include "PlainMessages.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
+#include "ShowTip.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSplashScreen>
 
 #include <unistd.h>
 
@@ -24,10 +25,15 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Vuvu美食菜谱"));
     InstallChineseQtTexts();
 
-    QSplashScreen *splash = ShowSplash();
     const QString appDir = ProgramDir::current();
+    TAboutBox aboutBox(appDir);
+    aboutBox.ShowAsSplash();
+    TAboutBox *splash = &aboutBox;
 
     TMainForm form(appDir);
+    form.AgentAvailable = CheckAgentCharacter(appDir);
+    aboutBox.mainReady = [&form] { return form.MainReady; };
+    form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
     store.showMessage = [&form, splash](const QString &text) {
         splash->hide();
@@ -49,9 +55,15 @@ int main(int argc, char **argv)
     form.PackageManegeWin = &packageManager;
     TConfigWin configWin(&form, &store);
     form.ConfigWin = &configWin;
+    TTipForm tipForm(appDir, form.TipAtStart, &form);
+    tipForm.showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
+    form.TipForm = &tipForm;
+    TAgentWin agent(appDir, &form);
+    agent.agentAtStart = [&form] { return form.AgentAtStart; };
+    agent.setAgentAtStart = [&form](bool on) { form.AgentAtStart = on; };
+    form.StartAssistant = [&agent] { agent.StartAssistant(); };
 
+    splash->hide();
     form.show();
-    splash->finish(&form);
-    delete splash;
     return app.exec();
 }

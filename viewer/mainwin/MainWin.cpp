@@ -157,12 +157,18 @@ void TMainForm::buildMenus()
 
     QMenu *help = bar->addMenu(QStringLiteral("帮助"));
     help->addAction(laterAction(QStringLiteral("ShowHelp"), QStringLiteral("使用帮助"), QStringLiteral("看看使用帮助")));
-    help->addAction(laterAction(QStringLiteral("ShowTips"), QStringLiteral("厨房小窍门")));
+    QAction *showTips = makeAction(QStringLiteral("ShowTips"), QStringLiteral("厨房小窍门"));
+    connect(showTips, &QAction::triggered, this, &TMainForm::ShowTipsExecute);
+    help->addAction(showTips);
     help->addAction(laterAction(QStringLiteral("VisitVuvu"), QStringLiteral("访问Vuvu网站")));
     help->addAction(laterAction(QStringLiteral("MailToVuvu"), QStringLiteral("写信给Vuvu")));
     help->addSeparator();
-    help->addAction(laterAction(QStringLiteral("ShowAbout"), QStringLiteral("关于Vuvu美食菜谱")));
-    help->addAction(laterAction(QStringLiteral("Showmerlin"), QStringLiteral("梅林！梅林！")));
+    QAction *showAbout = makeAction(QStringLiteral("ShowAbout"), QStringLiteral("关于Vuvu美食菜谱"));
+    connect(showAbout, &QAction::triggered, this, &TMainForm::ShowAboutExecute);
+    help->addAction(showAbout);
+    QAction *showMerlin = makeAction(QStringLiteral("Showmerlin"), QStringLiteral("梅林！梅林！"));
+    connect(showMerlin, &QAction::triggered, this, &TMainForm::ShowmerlinExecute);
+    help->addAction(showMerlin);
 
     // Pop-up menus.
     BrwPopup = new QMenu(this);

@@ -284,6 +284,17 @@ public:
     // ---- end of settings file and window layout ------------------------------
     // Reading the shown recipe aloud (SpeechCookbook.cpp, MainWinSpeech.cpp).
     SpeechCookbook *Speech = nullptr;
+    // ---- companions: tips, assistant, about box -----------------------------
+    // (CompanionCommands.cpp; the windows themselves are handed in by main)
+    bool AgentAvailable = false;
+    QDialog *TipForm = nullptr;
+    QDialog *AboutBox = nullptr;
+    // Starts (or welcomes again) the assistant character.
+    std::function<void()> StartAssistant;
+    void ShowTipsExecute();
+    void ShowAboutExecute();
+    void ShowmerlinExecute();
+    // ---- end of companions ------------------------------------------------------
 
 signals:
     // A recipe was brought onto the page from a tree node.
@@ -291,6 +302,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first show may start the assistant and the tips window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *makeAction(const QString &name, const QString &caption, const QString &hint = {});
@@ -367,4 +380,5 @@ private:
     PanelState m_sideBar;
     PanelState m_index;
     void buildSpeech();
+    bool m_firstShowDone = false;
 };

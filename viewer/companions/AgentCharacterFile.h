@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// The assistant's character file ("Merlin.acs"): one JSON document with
+// the character's frame size, its drawings as SVG texts and its named
+// animations as lists of (drawing, milliseconds). docs/character-format.md
+// describes it.
+struct AgentCharacterFile
+{
+    struct Step
+    {
+        QString frame;
+        int ms = 0;
+    };
+
+    QString name;
+    QSize size;
+    QString rest;                       // drawing of the still character
+    QHash<QString, QByteArray> frames;  // drawing name -> SVG text
+    QHash<QString, QList<Step>> animations; // lower-case name -> steps
+    QHash<QString, QString> animationNames; // lower-case name -> as written
+
+    // Reads a character file; false and `error` set when it is not one.
+    // Steps that name a missing drawing are kept: the player shows the
+    // still drawing in their place.
+    static bool parse(const QByteArray &bytes, AgentCharacterFile *out, QString *error);
+
+    // The file form of the character.
+    QByteArray toBytes() const;
+
+    // Steps of an animation, the name compared without regard to case;
+    // empty when the character has no such animation.
+    QList<Step> animation(const QString &name) const;
+};
