@@ -8,6 +8,8 @@
 #include "ProgramDir.h"
 #include "QtTexts.h"
 #include "ShowTip.h"
+#include "SpeechCookbook.h"
+#include "SpeechVoice.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -62,6 +64,13 @@ int main(int argc, char **argv)
     agent.agentAtStart = [&form] { return form.AgentAtStart; };
     agent.setAgentAtStart = [&form](bool on) { form.AgentAtStart = on; };
     form.StartAssistant = [&agent] { agent.StartAssistant(); };
+    // The assistant speaks with the reading voice, never over a recipe
+    // being read.
+    agent.sayAloud = [&form](const QString &text) {
+        SpeechCookbook *speech = form.Speech;
+        if (speech && speech->SpeechAvailable && !speech->SpeechActive)
+            speech->voice()->speak(text);
+    };
 
     splash->hide();
     form.show();

@@ -71,6 +71,12 @@ AgentCharacter *TAgentWin::defaultLoad(const QString &path)
     if (!frame->isUsable())
         return nullptr;
     frame->setBalloonFont(options.balloonFont);
+    // The option is read when the balloon shows, so a change in the options
+    // window takes effect at once.
+    frame->sayAloud = [this](const QString &text) {
+        if (sayAloud && AgentOptions::read(m_appDir).speakAloud)
+            sayAloud(text);
+    };
     AgentFrame *raw = frame.get();
     frame->optionsWanted = [this, raw] {
         TAgentOptionsForm form(m_appDir, m_mainWindow);

@@ -40,6 +40,8 @@ public:
     // Makes the character from its file; null when the file is unusable.
     std::function<AgentCharacter *(const QString &path)> loadCharacter;
     std::function<TSingleTip()> pickTip = PickRandomTip;
+    // Says a balloon's text aloud; asked only while the options want it.
+    std::function<void(const QString &)> sayAloud;
 
     bool available() const { return m_available; }
     AgentCharacter *character() const { return m_character.get(); }

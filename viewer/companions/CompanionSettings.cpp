@@ -1,8 +1,10 @@
 #include "CompanionSettings.h"
 
+#include "ProgramDir.h"
+
 #include <QDir>
 
 QString CompanionsIniPath(const QString &appDir)
 {
-    return QDir(appDir).filePath(QStringLiteral("cookbook.ini"));
+    return ProgramDir::cookbookIni(appDir);
 }

@@ -2,12 +2,14 @@
 
 #include "IniFileIO.h"
 
+#include "ProgramDir.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
 QString CookbookIniPath(const QString &appDir)
 {
-    return QDir(appDir).filePath(QStringLiteral("cookbook.ini"));
+    return ProgramDir::cookbookIni(appDir);
 }
 
 OutputLinks ReadOutputLinks(const QString &iniPath)

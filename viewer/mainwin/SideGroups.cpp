@@ -42,7 +42,6 @@ bool SideGroup::isOpen() const
 
 void SideGroup::setOpen(bool open)
 {
-    const bool changed = open != isOpen();
     m_header->blockSignals(true);
     m_header->setChecked(open);
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

@@ -74,16 +74,18 @@ bool addTo(QSqlDatabase &database, QString *error)
 bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
 {
     QSqlQuery q(database);
+    // Safe to run again on a file that has the tables (a file taken back
+    // to an older version number): rows are written over, not added.
     // No reference to Cookbook: a rebuild of that table must not take
     // these rows with it. Ids are never handed out twice, so a row left
     // behind could not attach to another recipe. The name keys have a
     // table of their own, apart from the long ingredient keys, so that a
     // name search reads little more than the names.
     if (!exec(q,
-              "CREATE TABLE recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
+              "CREATE TABLE IF NOT EXISTS recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
               "nameinitials TEXT NOT NULL DEFAULT '') STRICT",
               error)
-        || !exec(q, "CREATE TABLE sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL DEFAULT '') STRICT",
+        || !exec(q, "CREATE TABLE IF NOT EXISTS sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL DEFAULT '') STRICT",
                  error))
         return false;
     // A file without a recipe table has nothing to fill.
@@ -93,7 +95,7 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
         return true;
     q.finish();
     if (!exec(q,
-              "CREATE TRIGGER recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
+              "CREATE TRIGGER IF NOT EXISTS recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
               "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
               error))
         return false;

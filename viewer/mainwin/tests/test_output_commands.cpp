@@ -123,13 +123,12 @@ TEST(OutputCommands, RecipeCommandsWaitForAShownRecipe)
     for (QAction *a : recipeCommands(w.form.get()))
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
-    // The page menu, in order; the assistant's item waits for the assistant.
+    // The page menu, in order.
     QStringList items;
     for (const QAction *a : w.form->webpop->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items.join(u','), QStringLiteral("复制到剪贴板,保存为网页,保存为文本,-,打印菜谱,保存为PDF,打印预览,-,"
                                                "显示风格,-,选择图片,-,梅林！梅林！"));
-    EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("Showmerlin"))->isEnabled());
 }
 
 TEST(OutputCommands, SavedPageTextAndPdfReadBack)

@@ -412,7 +412,7 @@ TEST(PackageImport, OlderLibraryWithAFileRecordedTwiceKeepsItsFirstRecord)
                                 "INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'second')",
                                 "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
                                 "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
-                                "PRAGMA user_version = 1"})
+                                "PRAGMA user_version = 2"}) // the version before the unique key
             ASSERT_TRUE(q.exec(sql)) << sql;
     }
     QSqlDatabase::removeDatabase("older");
