@@ -308,10 +308,21 @@ TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
     desk->DBCombTaste->setCurrentIndex(1);
     EXPECT_EQ(field(u"taste"), QStringLiteral("甜"));
 
-    // A box holds no more than its field: 来源 stops at 40 bytes.
+    // A box holds no more than its field: a longer text is refused as it
+    // is typed, with the limit named, and the value before it stays.
     desk->DBEditFrom->setText(QString());
     desk->DBEditFrom->insert(QStringLiteral("a") + QString(25, Cai[0]));
-    EXPECT_EQ(desk->DBEditFrom->text(), QStringLiteral("a") + QString(19, Cai[0]));
+    EXPECT_EQ(desk->DBEditFrom->text(), QString());
+    desk->DBCombTime->setEditText(QStringLiteral("120分钟"));
+    EXPECT_EQ(field(u"time"), QStringLiteral("120分钟"));
+    desk->DBCombTime->lineEdit()->end(false);
+    desk->DBCombTime->lineEdit()->insert(QStringLiteral("以上"));
+    EXPECT_EQ(desk->DBCombTime->currentText(), QStringLiteral("120分钟"));
+    EXPECT_EQ(field(u"time"), QStringLiteral("120分钟"));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("“来源”太长：最多可以有40个字节"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("“烹调时间”太长：最多可以有8个字节"))) << errors[1].toStdString();
+    errors.clear();
 
     // An edit in the grid reaches the card; moving away commits it.
     grid->setData(grid->index(1, tasteCol), QStringLiteral("辣"));

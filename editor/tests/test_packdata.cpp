@@ -689,3 +689,42 @@ TEST_F(Document, SavedPackageImportsIntoTheViewerAndIsFound)
     EXPECT_EQ(Gbk::decode(StringCryp::UnscrambleText(kungPao.cooking)), QStringLiteral("1. 鸡肉切丁。\r\n2. 爆炒。"));
     EXPECT_EQ(kungPao.package, QFileInfo(doc->PackageFileName).fileName());
 }
+
+// Every field the editor fills, at its full width in bytes, must fit the
+// viewer's columns: one refused value would refuse the whole package.
+TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
+{
+    struct Case { const char *what; QChar fill; int bytesPerChar; };
+    const Case cases[] = {{"ascii", QLatin1Char('x'), 1}, {"chinese", QChar(0x83DC), 2}}; // 菜
+    for (const Case &c : cases) {
+        TRecipeDataSet &t = *doc->MainPackage;
+        const char *const categories[] = {"time", "ctype", "stype", "taste", "season", "style"};
+        t.setFieldValue(u"name", QString(60 / c.bytesPerChar, c.fill));
+        for (const char *field : categories)
+            t.setFieldValue(QString::fromLatin1(field), QString(8 / c.bytesPerChar, c.fill));
+        t.setFieldValue(u"from", QString(40 / c.bytesPerChar, c.fill));
+        TPackageInfo header = doc->headerValues();
+        header.Title = QString(40 / c.bytesPerChar, c.fill);
+        header.Author = QString(40 / c.bytesPerChar, c.fill);
+        doc->setHeaderValues(header);
+        doc->PackageFileName = appDir() + QStringLiteral("packages/%1.cpk").arg(QLatin1String(c.what));
+        ASSERT_TRUE(doc->actSavePackage()) << c.what;
+
+        QTemporaryDir libDir;
+        QString error;
+        ASSERT_TRUE(TMainDataModule::CreateLibrary(libDir.path() + QStringLiteral("/data/cookbook.mdb"), &error));
+        TMainDataModule store(libDir.path() + QLatin1Char('/'));
+        ASSERT_TRUE(store.OpenMDBExecute(&error)) << error.toStdString();
+        store.CurPackagePath = doc->PackageFileName;
+        ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &error));
+        ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << c.what << " " << error.toStdString();
+        ASSERT_EQ(store.recipeCount(), 1) << c.what;
+        const auto stored = store.recipe(1); // the first id of a new library
+        ASSERT_TRUE(stored.has_value()) << c.what;
+        const CookbookRow &row = *stored;
+        EXPECT_EQ(row.name, QString(60 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(row.time, QString(8 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(row.style, QString(8 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(store.packageInfos().value(0).title, header.Title) << c.what;
+    }
+}

@@ -1,6 +1,7 @@
 #include "SchemaSteps.h"
 
 #include "DataAccess.h"
+#include "SchemaWideColumns.h"
 #include "StoreQuery.h"
 
 #include <QSqlError>
@@ -24,6 +25,7 @@ struct Step
 const std::vector<Step> &steps()
 {
     static const std::vector<Step> list = {
+        {2, widenRecipeColumns},
     };
     return list;
 }
