@@ -1,5 +1,7 @@
 #include "packdata.h"
 
+#include "PackageErrorText.h"
+
 #include "TextImport.h"
 #include "datapacket.h"
 #include "gbktext.h"
@@ -409,10 +411,10 @@ RecipeTable TPackageDataModule::blankPackage()
 {
     RecipeTable table;
     QFile f(QStringLiteral(":/BLANKPACKAGE"));
-    QString error;
+    PackageError error;
     if (!f.open(QIODevice::ReadOnly) || !DataPacket::load(f.readAll(), &table, &error)) {
         qWarning("blank package template unusable (%s); using the recipe columns",
-                 qPrintable(error.isEmpty() ? f.errorString() : error));
+                 qPrintable(error.detail.isEmpty() ? f.errorString() : error.detail));
         table = RecipeTable(RecipeTable::recipeFields());
         table.open();
     }
@@ -484,9 +486,9 @@ bool TPackageDataModule::actOpenPackage()
     // no half-read package behind.
     RecipeTable loaded;
     TPackageInfo info;
-    QString error;
+    PackageError error;
     if (!ReadPackageFile(path, &loaded, &info, &error)) {
-        reportError(QStringLiteral("无法打开菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+        reportError(packageErrorMessage(error));
         return false;
     }
     if (info.Version.isEmpty()) {
@@ -596,9 +598,9 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
 
 bool TPackageDataModule::writePackage(const QString &path, const TPackageInfo &header)
 {
-    QString error;
+    PackageError error;
     if (!WritePackageFile(header, path, MainPackage->table(), header.Version, &error)) {
-        reportError(QStringLiteral("无法保存菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+        reportError(packageErrorMessage(error));
         return false;
     }
     return true;

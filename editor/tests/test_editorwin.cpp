@@ -150,8 +150,8 @@ protected:
         info.Title = title;
         const QString path = appDir() + QStringLiteral("packages/%1.cpk").arg(title);
         QDir().mkpath(appDir() + QStringLiteral("packages"));
-        QString error;
-        EXPECT_TRUE(WritePackageFile(info, path, table, info.Version, &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(WritePackageFile(info, path, table, info.Version, &error)) << error.detail.toStdString();
         return path;
     }
 

@@ -93,8 +93,8 @@ protected:
         const QString path = packages() + name;
         QDir().mkpath(packages());
         // Layout 1.1 whatever the version field says, to make unknown versions.
-        QString error;
-        EXPECT_TRUE(WritePackageFile(info, path, table, QStringLiteral("1.1"), &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(WritePackageFile(info, path, table, QStringLiteral("1.1"), &error)) << error.detail.toStdString();
         return path;
     }
 
@@ -103,8 +103,8 @@ protected:
     {
         TPackageInfo info;
         RecipeTable table;
-        QString error;
-        EXPECT_TRUE(ReadPackageFile(path, &table, &info, &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(ReadPackageFile(path, &table, &info, &error)) << error.detail.toStdString();
         return {info, table};
     }
 
@@ -327,7 +327,7 @@ TEST_F(Document, CancelledOrFailedSaveKeepsThePackageModified)
     saveChoice = appDir() + QStringLiteral("notafolder/菜谱.cpk");
     EXPECT_FALSE(doc->actSavePackage());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("无法保存菜谱包")));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("无法写入菜谱包")));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Not a directory"))
                 || errors[0].contains(QStringLiteral("No such file")))
         << errors[0].toStdString();
@@ -438,8 +438,8 @@ TEST_F(Document, UnusablePackagesAreRefusedWithoutAHalfOpenDocument)
         const char *says;
     };
     const Case cases[] = {
-        {"damaged.cpk", QByteArray("\x78\xDA") + "not really deflate data", "无法打开菜谱包"},
-        {"empty.cpk", QByteArray(), "无法打开菜谱包"},
+        {"damaged.cpk", QByteArray("\x78\xDA") + "not really deflate data", "不是菜谱包"},
+        {"empty.cpk", QByteArray(), "包头不完整"},
         {"future.cpk", QByteArray(), "2.0"},
     };
     for (const Case &c : cases) {
@@ -670,8 +670,9 @@ TEST_F(Document, SavedPackageImportsIntoTheViewerAndIsFound)
     TMainDataModule store(appDir());
     ASSERT_TRUE(store.OpenMDBExecute(&error)) << error.toStdString();
     store.CurPackagePath = doc->PackageFileName;
-    ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &error))
-        << error.toStdString();
+    PackageError readError;
+    ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &readError))
+        << readError.detail.toStdString();
     EXPECT_EQ(store.CurPackageInfo.Title, QStringLiteral("编辑器做的菜谱包"));
     ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << error.toStdString();
     EXPECT_EQ(store.recipeCount(), 3);
@@ -708,7 +709,8 @@ TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
         header.Author = QString(40 / c.bytesPerChar, c.fill);
         doc->setHeaderValues(header);
         doc->PackageFileName = appDir() + QStringLiteral("packages/%1.cpk").arg(QLatin1String(c.what));
-        ASSERT_TRUE(doc->actSavePackage()) << c.what;
+        QDir().mkpath(packages());
+        ASSERT_TRUE(doc->actSavePackage()) << c.what << " " << errors.join(QLatin1Char('\n')).toStdString();
 
         QTemporaryDir libDir;
         QString error;
@@ -716,7 +718,7 @@ TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
         TMainDataModule store(libDir.path() + QLatin1Char('/'));
         ASSERT_TRUE(store.OpenMDBExecute(&error)) << error.toStdString();
         store.CurPackagePath = doc->PackageFileName;
-        ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &error));
+        ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo));
         ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << c.what << " " << error.toStdString();
         ASSERT_EQ(store.recipeCount(), 1) << c.what;
         const auto stored = store.recipe(1); // the first id of a new library

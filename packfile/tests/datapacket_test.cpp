@@ -51,9 +51,9 @@ TEST(DataPacket, RoundTripsAnyFieldList)
         ASSERT_TRUE(packet.startsWith("prefixKSDP"));
 
         RecipeTable loaded = sentinelTable();
-        QString error;
+        PackageError error;
         ASSERT_TRUE(DataPacket::load(QByteArrayView(packet).sliced(6), &loaded, &error))
-            << qPrintable(error);
+            << qPrintable(error.detail);
         EXPECT_TRUE(loaded.isOpen());
         EXPECT_EQ(loaded.fields(), original.fields());
         EXPECT_EQ(loaded.rowCount(), original.rowCount());
@@ -73,9 +73,9 @@ TEST(DataPacket, SaveRefusesTablesItCannotDescribe)
     };
     for (const QList<FieldDef> &fields : bad) {
         QByteArray out("keep");
-        QString error;
+        PackageError error;
         EXPECT_FALSE(DataPacket::save(RecipeTable(fields), &out, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.code, PackageErrorCode::BadFields);
         EXPECT_EQ(out, QByteArray("keep"));
     }
 }
@@ -110,9 +110,10 @@ TEST(DataPacket, LoadRefusesDamagedPackets)
     };
     for (const Case &c : cases) {
         RecipeTable t = sentinelTable();
-        QString error;
+        PackageError error;
         EXPECT_FALSE(DataPacket::load(c.bytes, &t, &error)) << c.what;
-        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(error.code, PackageErrorCode::PayloadDamaged) << c.what;
+        EXPECT_FALSE(error.detail.isEmpty()) << c.what;
         EXPECT_EQ(t, sentinelTable()) << c.what;
     }
     // The hand-made form itself is right: the last packet loads without its

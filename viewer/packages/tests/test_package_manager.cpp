@@ -186,8 +186,15 @@ TEST(PackageManager, ARefusedImportIsReportedAndTheFixedFileImports)
 {
     Manager m;
     TPackageManegeWin &win = *m.win;
-    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"),
-                 packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", "约20分钟"}}));
+    // Every value of an editor's package fits the store; only a package
+    // whose columns another program made wider can hold one that does not.
+    QList<FieldDef> wideFields = RecipeTable::recipeFields();
+    wideFields[4].size = 40; // time
+    RecipeTable wide(wideFields);
+    wide.open();
+    wide.appendRow({QStringLiteral("西湖醋鱼")});
+    wide.appendRow({QStringLiteral("东坡肉"), {}, {}, {}, QStringLiteral("小火慢慢炖上两个小时以上")});
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"), wide);
     win.show();
     m.select("dongpo.cpk");
     win.AppendPackage->trigger();
@@ -234,7 +241,7 @@ TEST(PackageManager, InstalledTabShowsDetailsAndRemovesAPackage)
     EXPECT_EQ(win.LabelFilename->text(), QStringLiteral("原始文件名：a.cpk"));
     EXPECT_EQ(win.LabelArthor2->text(), QStringLiteral("作者：老王"));
     EXPECT_EQ(win.LabelInputTIme->text(),
-              QStringLiteral("安装时间：") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+              QStringLiteral("安装时间：") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     EXPECT_EQ(win.RichEditIntroMDB->toPlainText(), QStringLiteral("家里常做的菜。\n第二行。"));
 
     win.RemovePackage->trigger();
