@@ -208,8 +208,12 @@ void TMainForm::LoadThemeList()
 
 void TMainForm::appendPackageTheme(const QString &title, RowLocator row)
 {
-    const BusyFlag busy(m_themeTreeBusy);
-    ThemeListTree->addTopLevelItem(newThemeNode(title, row));
+    {
+        const BusyFlag busy(m_themeTreeBusy);
+        ThemeListTree->addTopLevelItem(newThemeNode(title, row));
+    }
+    // The "加入主题菜谱" sub-menus list the themes too.
+    GeneThemeMenu();
 }
 
 void TMainForm::fillThemeMenu(QMenu *menu, const std::function<QTreeWidget *()> &sourceTree)

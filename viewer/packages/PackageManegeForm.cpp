@@ -384,6 +384,7 @@ void TPackageManegeWin::AppendPackageExecute()
     LoadMdbPackage();
     FileListBoxChange();
     ManagerChanged = true;
+    m_main->CheckAgainstStore();
 }
 
 void TPackageManegeWin::LoadMdbPackage()
@@ -436,6 +437,7 @@ void TPackageManegeWin::RemovePackageExecute()
     }
     BlankInfoInMDB();
     ManagerChanged = true;
+    m_main->CheckAgainstStore();
     // The selected file may be the one just removed.
     if (m_fileShown)
         FileListBoxChange();

@@ -194,6 +194,20 @@ int TMainDataModule::recipeCount() const
     return q.value(0).toInt();
 }
 
+QSet<RowLocator> TMainDataModule::recipeLocators() const
+{
+    QSet<RowLocator> locators;
+    if (!m_open[MainTable])
+        return locators;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id FROM Cookbook")))
+        return locators;
+    while (q.next())
+        locators.insert(q.value(0).toLongLong());
+    return locators;
+}
+
 QList<IndexRow> TMainDataModule::indexRows(const QString &firstField, const QString &secondField, int limit) const
 {
     QList<IndexRow> rows;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -120,6 +121,9 @@ public:
 
     // Reads one row; nothing when the locator's row no longer exists.
     std::optional<CookbookRow> recipe(RowLocator locator) const;
+    // The locators of every recipe there is, to check what windows still
+    // show against the table after packages come and go.
+    QSet<RowLocator> recipeLocators() const;
 
     // The current recipe row: the one on the page, which the output
     // commands act on. Moving to a removed row fails and leaves it as is.

@@ -1,5 +1,6 @@
 // The package manager window over the real main window, offscreen.
 #include "PackageManegeForm.h"
+#include "IndexTree.h"
 #include "RecipeDrop.h"
 #include "packagefixture.h"
 #include "packdatafile_base.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -281,4 +283,66 @@ TEST(PackageManager, TheMainWindowOpensIt)
     });
     m.form->ShowPackage->trigger();
     EXPECT_FALSE(m.win->isVisible());
+}
+
+// Whatever the window shows of a package's recipes goes the moment the
+// package is removed, not when it is next clicked; an import's theme is
+// offered in the "加入主题菜谱" menus at once.
+TEST(PackageManager, RemovalClearsEveryTreeTheBasketAndTheHistoryAtOnce)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    TMainForm &f = *m.form;
+    writePackage(m.path("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "肉丝 200克", "", ""}}));
+    ASSERT_TRUE(m.store->appendSourceName(QStringLiteral("肉丝")));
+    win.show();
+    m.select("a.cpk");
+    win.AppendPackage->trigger();
+    for (const QMenu *menu : {static_cast<const QMenu *>(f.mnuAddToThemeBrw), static_cast<const QMenu *>(m.searchThemeMenu())})
+        EXPECT_EQ(ViewerWindow::captions(menu).filter(QStringLiteral("甲")).size(), 1);
+
+    // The recipe goes on the page, today's table, a search result and the
+    // theme on show.
+    win.CloseManager->trigger();
+    ASSERT_TRUE(m.indexNode("白切鸡"));
+    const RowLocator kept = IndexTree::locatorOf(m.indexNode("白切鸡"));
+    f.BrwTreeView->setCurrentItem(m.indexNode("白切鸡"));
+    ASSERT_TRUE(m.indexNode("鱼香肉丝"));
+    f.BrwTreeView->setCurrentItem(m.indexNode("鱼香肉丝"));
+    f.AddToTodayMenu->trigger();
+    f.BrwTreeView->setCurrentItem(m.indexNode("白切鸡"));
+    f.AddToTodayMenu->trigger();
+    f.BrwTreeView->setCurrentItem(m.indexNode("鱼香肉丝"));
+    f.KeyNameEdt->setText(QStringLiteral("鱼"));
+    f.SearchNameExecute();
+    ASSERT_GT(f.SearchNameTreeView->topLevelItemCount(), 0);
+    f.ThemeListTree->setCurrentItem(m.theme("甲"));
+    ASSERT_EQ(ViewerWindow::texts(f.ThemeShowTree), QStringList{"鱼香肉丝"});
+    ASSERT_EQ(f.History.size(), 4);
+    auto basket = [&f] {
+        QStringList names;
+        for (int i = 0; i < f.TodaySourceList->count(); ++i)
+            names << f.TodaySourceList->item(i)->text();
+        return names;
+    };
+    ASSERT_EQ(basket(), QStringList{"肉丝"});
+
+    win.show();
+    win.RzPageControl1->setCurrentIndex(1);
+    win.PackageTreeView->setCurrentItem(win.PackageTreeView->topLevelItem(0));
+    win.RemovePackage->trigger();
+
+    auto holds = [](const QTreeWidget *tree, const char *name) {
+        return !tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"});
+    EXPECT_EQ(ViewerWindow::texts(f.BrwTreeView), QStringList{"粤菜"}); // no empty 川菜 group
+    for (const QTreeWidget *tree : {f.SearchNameTreeView, f.TodayMenuTree, f.ThemeShowTree})
+        EXPECT_FALSE(holds(tree, "鱼香肉丝")) << tree->objectName().toStdString();
+    EXPECT_TRUE(holds(f.TodayMenuTree, "白切鸡"));
+    EXPECT_TRUE(basket().isEmpty());
+    EXPECT_EQ(f.History, (QList<RowLocator>{kept, kept}));
+    EXPECT_EQ(f.HistoryPos, 0);
+    EXPECT_EQ(m.store->currentLocator(), NoLocator);
+    EXPECT_TRUE(m.managerErrors.isEmpty());
 }
