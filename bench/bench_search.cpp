@@ -1,11 +1,14 @@
 // Recipe search on a library of 100,000 recipes, next to the cost of
 // merely reading the columns a search has to look at: a search may not
-// cost much more than that read.
+// cost much more than that read. The floor the goals use is
+// BM_ReadNameAndSource, the read through Qt's driver as the store reads;
+// BM_ReadNameAndSource_Engine shows what the driver itself adds.
 #include "DataAccess.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -48,6 +51,9 @@ void makeLibrary(const QString &appDir)
         for (int l = 0; l < lines; ++l)
             source += ingredients[random() % ingredients.size()] + QLatin1Char(' ')
                 + amounts[random() % amounts.size()] + QStringLiteral("\r\n");
+        // The rare ingredient: in one recipe of a thousand.
+        if (i % 1000 == 500)
+            source += QStringLiteral("鲍鱼 2只\r\n");
         CookbookRow row;
         row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
         row.source = StringCryp::ScrambleText(Gbk::encode(source));
@@ -126,6 +132,27 @@ void BM_SearchCookBookName_Common(benchmark::State &state) { searchName(state, Q
 void BM_SearchCookBookSource_Rare(benchmark::State &state) { searchSource(state, QStringLiteral("鲍鱼")); }
 void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(state, QStringLiteral("姜")); }
 
+// The random page against showing a recipe whose locator is known: both
+// move the store to the row (reading it whole); the random one first draws
+// the row, and must not read the table to do so.
+void BM_ShowKnownRecipe(benchmark::State &state)
+{
+    const RowLocator known = RecipeCount / 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_store->moveTo(known));
+}
+
+void BM_RandomPage(benchmark::State &state)
+{
+    QRandomGenerator random(11);
+    for (auto _ : state) {
+        const std::optional<RowLocator> row = g_store->randomLocator(random);
+        benchmark::DoNotOptimize(row && g_store->moveTo(*row));
+    }
+}
+
+BENCHMARK(BM_ShowKnownRecipe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RandomPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadNameAndSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameAndSource_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookName_Rare)->Unit(benchmark::kMillisecond);

@@ -91,10 +91,7 @@ void TMainForm::RandomNaviExecute()
 {
     if (!m_store)
         return;
-    const int count = m_store->recipeCount();
-    if (count <= 0)
-        return;
-    const std::optional<RowLocator> row = m_store->locatorAt(int(QRandomGenerator::global()->bounded(count)));
+    const std::optional<RowLocator> row = m_store->randomLocator(*QRandomGenerator::global());
     if (!row || !m_store->moveTo(*row))
         return;
     ShowCookBook();

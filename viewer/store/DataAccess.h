@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSet>
 #include <QString>
@@ -249,6 +250,11 @@ public:
 
     // Locator of the row at `rowNumber` (from 0) in table order.
     std::optional<RowLocator> locatorAt(int rowNumber) const;
+
+    // A recipe drawn at random, each existing one equally likely, without
+    // reading the table through (DataAccessRandom.cpp); nothing when the
+    // table is empty.
+    std::optional<RowLocator> randomLocator(QRandomGenerator &random) const;
 
 private:
     QStringList sourceNamesInIndexOrder() const;
