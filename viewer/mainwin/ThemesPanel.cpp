@@ -336,9 +336,22 @@ void TMainForm::EditThemeTitleClick()
 
 void TMainForm::ThemeListTreeEdited(QTreeWidgetItem *node)
 {
-    Q_UNUSED(node); // the node already carries the new title
-    if (!m_store)
+    if (!m_store || !node)
         return;
+    // The node already carries the typed title. Blanks at its ends are
+    // dropped; an empty title is refused and the stored one comes back.
+    const QString typed = node->text(0);
+    QString title = typed.trimmed();
+    if (title.isEmpty()) {
+        const std::optional<ThemeRow> stored = m_store->theme(themeRowOf(node));
+        title = stored ? stored->name : QStringLiteral("新主题");
+    }
+    if (title != typed) {
+        const BusyFlag busy(m_themeTreeBusy);
+        node->setText(0, title);
+    }
+    if (title != typed.trimmed())
+        return; // nothing changed
     QString error;
     if (!m_store->SaveCurThemeExecute(&error))
         showError(error);
