@@ -365,13 +365,25 @@ void TBinderDesk::updateMinimumSize()
     setMinimumSize(m_clipWidth + DataMinWidth, m_gridHeight + DataMinHeight);
 }
 
+namespace {
+
+// The title in its fixed-width field, cut with "…" when it is longer; the
+// whole title is the tool tip.
+void showStatusTitle(QLabel *label, const QString &title)
+{
+    label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, label->width() - 4));
+    label->setToolTip(title);
+}
+
+} // namespace
+
 void TBinderDesk::NewPackageExecute()
 {
     if (!m_doc)
         return;
     m_doc->actNewPackage();
     focusName();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
     showRecordCount();
     updateActions();
 }
@@ -382,10 +394,15 @@ void TBinderDesk::OpenPackageExecute()
         return;
     m_doc->actOpenPackage();
     updateActions();
-    if (!m_doc->isPackageOpen())
+    if (!m_doc->isPackageOpen()) {
+        // Nothing is open now: the bar must not name what was there before.
+        StatusTitle->clear();
+        StatusTitle->setToolTip(QString());
+        StatusCount->clear();
         return;
+    }
     focusName();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
     showRecordCount();
 }
 
@@ -394,7 +411,7 @@ void TBinderDesk::SavePackageExecute()
     if (!m_doc)
         return;
     m_doc->actSavePackage();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
 }
 
 void TBinderDesk::SavePackageAsExecute()

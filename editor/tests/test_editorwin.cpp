@@ -243,6 +243,8 @@ TEST_F(EditorWindow, RecipeCommandsNeedAnOpenPackage)
     EXPECT_TRUE(desk->DBEditName->text().isEmpty());
     EXPECT_TRUE(desk->DBCombSeason->currentText().isEmpty());
     EXPECT_EQ(desk->glDBGrid1->model()->rowCount(), 0);
+    EXPECT_TRUE(desk->StatusTitle->text().isEmpty());
+    EXPECT_TRUE(desk->StatusCount->text().isEmpty());
 
     desk->NewPackage->trigger();
     for (QAction *a : needPackage)
@@ -282,6 +284,14 @@ TEST_F(EditorWindow, StatusPanelsFollowTheCommands)
     EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("广东汤品"));
     EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共2条菜谱"));
     EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
+
+    // A title longer than its field ends in "…"; the whole is the tool tip.
+    const QString longTitle = QString(20, QChar(0x6C64)); // 汤, the 40 bytes a title holds
+    openChoice = writePackage(longTitle, {QStringLiteral("老火汤")});
+    desk->OpenPackage->trigger();
+    EXPECT_TRUE(desk->StatusTitle->text().endsWith(QChar(0x2026))) << desk->StatusTitle->text().toStdString();
+    EXPECT_LT(desk->StatusTitle->text().size(), longTitle.size());
+    EXPECT_EQ(desk->StatusTitle->toolTip(), longTitle);
 }
 
 TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
@@ -549,9 +559,9 @@ TEST_F(EditorWindow, DroppedFilesAreListedAndSteppedThrough)
     writeFile(html, "<title>Soup</title><body><p>water</p></body>");
 
     ASSERT_TRUE(dropFiles(desk.get(), {txt, jpg, htm, word, html}));
-    const QStringList listed = {QDir::toNativeSeparators(txt), QDir::toNativeSeparators(htm),
-                                QDir::toNativeSeparators(html)};
-    EXPECT_EQ(items(desk->ComboFileList), listed);
+    EXPECT_EQ(items(desk->ComboFileList), (QStringList{"配料.txt", "红烧肉.HTM", "soup.html"}));
+    EXPECT_EQ(desk->ComboFileList->itemData(1, Qt::ToolTipRole).toString(), QDir::toNativeSeparators(htm));
+    EXPECT_EQ(desk->ComboFileList->toolTip(), QDir::toNativeSeparators(txt));
     EXPECT_EQ(desk->ComboFileList->currentIndex(), 0);
     EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("第一行\n第二行"));
 
