@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -132,23 +133,26 @@ void BM_SearchCookBookName_Common(benchmark::State &state) { searchName(state, Q
 void BM_SearchCookBookSource_Rare(benchmark::State &state) { searchSource(state, QStringLiteral("鲍鱼")); }
 void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(state, QStringLiteral("姜")); }
 
-// The random page against showing a recipe whose locator is known: both
-// move the store to the row (reading it whole); the random one first draws
-// the row, and must not read the table to do so.
+// The random page against showing recipes whose locators are known, drawn
+// beforehand from the same spread of rows: both move the store to a row
+// (reading it whole, from wherever in the file it lies); the random page
+// also draws the row, and must not read the table to do so.
 void BM_ShowKnownRecipe(benchmark::State &state)
 {
-    const RowLocator known = RecipeCount / 2;
+    std::mt19937 draw(5);
+    std::vector<RowLocator> known(4096);
+    for (RowLocator &row : known)
+        row = 1 + RowLocator(draw() % RecipeCount);
+    size_t next = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(g_store->moveTo(known));
+        benchmark::DoNotOptimize(g_store->moveTo(known[next++ % known.size()]));
 }
 
 void BM_RandomPage(benchmark::State &state)
 {
     QRandomGenerator random(11);
-    for (auto _ : state) {
-        const std::optional<RowLocator> row = g_store->randomLocator(random);
-        benchmark::DoNotOptimize(row && g_store->moveTo(*row));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_store->moveToRandom(random));
 }
 
 BENCHMARK(BM_ShowKnownRecipe)->Unit(benchmark::kMicrosecond);

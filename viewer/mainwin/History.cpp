@@ -91,8 +91,7 @@ void TMainForm::RandomNaviExecute()
 {
     if (!m_store)
         return;
-    const std::optional<RowLocator> row = m_store->randomLocator(*QRandomGenerator::global());
-    if (!row || !m_store->moveTo(*row))
+    if (!m_store->moveToRandom(*QRandomGenerator::global()))
         return;
     ShowCookBook();
     AddToHistory();

@@ -129,6 +129,9 @@ public:
     // The current recipe row: the one on the page, which the output
     // commands act on. Moving to a removed row fails and leaves it as is.
     bool moveTo(RowLocator locator);
+    // Moves to a recipe drawn at random, each existing one equally likely,
+    // without reading the table through; false when the table is empty.
+    bool moveToRandom(QRandomGenerator &random);
     RowLocator currentLocator() const { return m_current.locator; }
     const CookbookRow &currentRecipe() const { return m_current; }
 
@@ -250,11 +253,6 @@ public:
 
     // Locator of the row at `rowNumber` (from 0) in table order.
     std::optional<RowLocator> locatorAt(int rowNumber) const;
-
-    // A recipe drawn at random, each existing one equally likely, without
-    // reading the table through (DataAccessRandom.cpp); nothing when the
-    // table is empty.
-    std::optional<RowLocator> randomLocator(QRandomGenerator &random) const;
 
 private:
     QStringList sourceNamesInIndexOrder() const;

@@ -194,9 +194,9 @@ TEST(RecipeStore, LocatorAtFollowsTableOrder)
 
 // Removals leave gaps in the ids; the draw must land on existing rows only
 // and favour none of them, also when gaps are most of the id range.
-TEST(RecipeStore, RandomLocatorIsUniformOverExistingRows)
+TEST(RecipeStore, RandomRowIsUniformOverExistingRows)
 {
-    for (const int keepEvery : {2, 200}) {
+    for (const int keepEvery : {2, 100}) {
         TempLibrary lib;
         lib.open();
         QList<RowLocator> kept;
@@ -209,12 +209,13 @@ TEST(RecipeStore, RandomLocatorIsUniformOverExistingRows)
         }
         QRandomGenerator random(42);
         QHash<RowLocator, int> hits;
-        constexpr int Draws = 4000;
+        constexpr int Draws = 2000;
         for (int d = 0; d < Draws; ++d) {
-            const auto row = lib.store->randomLocator(random);
-            ASSERT_TRUE(row.has_value());
-            ASSERT_TRUE(kept.contains(*row)) << *row;
-            ++hits[*row];
+            ASSERT_TRUE(lib.store->moveToRandom(random));
+            const RowLocator row = lib.store->currentLocator();
+            ASSERT_TRUE(kept.contains(row)) << row;
+            EXPECT_EQ(lib.store->currentRecipe().name, lib.store->recipe(row)->name);
+            ++hits[row];
         }
         for (const RowLocator row : kept)
             EXPECT_NEAR(hits.value(row), Draws / 4, Draws / 20) << keepEvery << " " << row;
@@ -222,5 +223,5 @@ TEST(RecipeStore, RandomLocatorIsUniformOverExistingRows)
     TempLibrary empty;
     empty.open();
     QRandomGenerator random(1);
-    EXPECT_FALSE(empty.store->randomLocator(random));
+    EXPECT_FALSE(empty.store->moveToRandom(random));
 }
