@@ -442,8 +442,15 @@ bool TPackageDataModule::closePackage()
     // A recipe the user is still typing counts as a change too, so that
     // closing never drops it without asking.
     if (PackageModified || MainPackage->hasUserChanges()) {
-        const bool save = askYesNo ? askYesNo(QStringLiteral("是否保存当前菜谱包?")) : true;
-        if (save) {
+        const QString question = QStringLiteral("是否保存当前菜谱包?");
+        SaveAnswer answer = SaveAnswer::Save;
+        if (askSaveChanges)
+            answer = askSaveChanges(question);
+        else if (askYesNo)
+            answer = askYesNo(question) ? SaveAnswer::Save : SaveAnswer::Discard;
+        if (answer == SaveAnswer::Cancel)
+            return false;
+        if (answer == SaveAnswer::Save) {
             if (!actSavePackage())
                 return false;
         } else {

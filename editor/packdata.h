@@ -158,6 +158,11 @@ public:
     // --- the user, as the main window provides it ----------------------
     // A Yes/No question; true for Yes.
     std::function<bool(const QString &question)> askYesNo;
+    // The question before dropping changes, when the window can tell a
+    // "否" from a question put away unanswered (Esc, the close box), which
+    // must keep the package. Without it askYesNo asks.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    std::function<SaveAnswer(const QString &question)> askSaveChanges;
     // The open dialog, starting in `folder`; the chosen path or empty.
     std::function<QString(const QString &folder)> chooseOpenFile;
     // The save dialog proposing `proposedPath`; the chosen path or empty.

@@ -297,6 +297,17 @@ void TBinderDesk::setDocument(TPackageDataModule *document)
     connect(table, &TRecipeDataSet::activeChanged, this, &TBinderDesk::updateActions);
 
     document->askYesNo = [this](const QString &question) { return askYesNo(question); };
+    document->askSaveChanges = [this](const QString &question) {
+        using Answer = TPackageDataModule::SaveAnswer;
+        switch (askYesNoOrCancelBox(this, question)) {
+        case 1:
+            return Answer::Save;
+        case 0:
+            return Answer::Discard;
+        default:
+            return Answer::Cancel;
+        }
+    };
     document->showError = [this](const QString &text) { showError(text); };
     document->chooseOpenFile = [this](const QString &folder) {
         QFileDialog dialog(this, QStringLiteral("打开菜谱包文件"), folder, QStringLiteral("菜谱包文件 (*.cpk)"));

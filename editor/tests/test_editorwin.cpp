@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +115,9 @@ protected:
         };
         desk->askYesNo = answer;
         doc->askYesNo = answer;
+        // The window's own three-way box stays at hand for the one test of
+        // it; every other question goes through `answers`.
+        windowAsksSaveChanges = std::exchange(doc->askSaveChanges, nullptr);
         doc->chooseOpenFile = [this](const QString &) { return openChoice; };
         doc->chooseSaveFile = [this](const QString &proposed) { return saveChoice.isNull() ? proposed : saveChoice; };
         doc->showError = [this](const QString &text) { errors << text; };
@@ -173,6 +179,7 @@ protected:
     std::unique_ptr<TpackConfigForm> packageSettings;
     std::unique_ptr<TSysSettingWin> systemSettings;
     std::deque<bool> answers;
+    std::function<TPackageDataModule::SaveAnswer(const QString &)> windowAsksSaveChanges;
     QString openChoice;
     QString saveChoice;
     QStringList textChoice;
@@ -431,6 +438,37 @@ TEST_F(EditorWindow, WindowAndPanelsKeepTheirMinimumSizes)
 }
 
 // --- closing -------------------------------------------------------------------
+
+// Only 否 drops the package: Esc and the box's close button put the question
+// away and keep the editor open with it.
+TEST_F(EditorWindow, SaveQuestionPutAwayKeepsTheEditorAndThePackage)
+{
+    start();
+    QTest::keyClicks(desk->DBEditName, QStringLiteral("x"));
+    doc->askSaveChanges = windowAsksSaveChanges;
+    const auto answerWith = [](std::function<void(QMessageBox *)> act) {
+        QTimer::singleShot(0, [act] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("是否保存当前菜谱包?"));
+            act(box);
+        });
+    };
+    const std::function<void(QMessageBox *)> putAway[] = {
+        [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox *box) { box->close(); },
+    };
+    for (const auto &act : putAway) {
+        answerWith(act);
+        EXPECT_FALSE(desk->close());
+        EXPECT_TRUE(desk->isVisible());
+        EXPECT_TRUE(doc->isPackageOpen());
+        EXPECT_EQ(field(u"name"), QStringLiteral("新菜谱x"));
+    }
+    answerWith([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_TRUE(desk->close());
+    EXPECT_FALSE(doc->isPackageOpen());
+}
 
 TEST_F(EditorWindow, ClosingAsksAndACancelledSaveKeepsTheEditorOpen)
 {
