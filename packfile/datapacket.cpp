@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <vector>
 
 namespace DataPacket {
 
@@ -205,11 +206,12 @@ bool load(QByteArrayView bytes, RecipeTable *table, PackageError *error)
     if (values > in.remaining() / 4)
         return damaged(error, QStringLiteral("数据比 %1 个菜谱所需的短").arg(rowCount));
 
-    QList<QStringList> rows;
-    rows.reserve(rowCount);
+    // First the values' places, checked; then every text decoded into one
+    // buffer, so the table holds two allocations whatever its size.
+    std::vector<QByteArrayView> texts;
+    texts.reserve(size_t(values));
+    qsizetype totalBytes = 0;
     for (quint32 r = 0; r < rowCount; ++r) {
-        QStringList row;
-        row.reserve(fieldCount);
         for (int c = 0; c < fieldCount; ++c) {
             quint32 length = 0;
             QByteArrayView text;
@@ -218,14 +220,25 @@ bool load(QByteArrayView bytes, RecipeTable *table, PackageError *error)
             const FieldDef &f = fields[c];
             if (f.type == FieldType::String && length > quint32(f.size))
                 return damaged(error, QStringLiteral("第 %1 个菜谱的第 %2 栏超过 %3 个字节").arg(r + 1).arg(c + 1).arg(f.size));
-            row.append(Gbk::decode(text));
+            texts.push_back(text);
+            totalBytes += text.size();
         }
-        rows.append(std::move(row));
     }
     if (in.remaining() != 0)
         return damaged(error, QStringLiteral("最后一个菜谱之后多出 %1 个字节").arg(in.remaining()));
 
-    table->assign(fields, std::move(rows));
+    QString buffer(totalBytes, Qt::Uninitialized);
+    char16_t *const base = reinterpret_cast<char16_t *>(buffer.data());
+    QList<qsizetype> starts;
+    starts.reserve(values + 1);
+    qsizetype used = 0;
+    for (const QByteArrayView text : texts) {
+        starts.append(used);
+        used += Gbk::decodeInto(text, base + used);
+    }
+    starts.append(used);
+    buffer.truncate(used);
+    table->assignPacked(fields, int(rowCount), std::move(buffer), std::move(starts));
     return true;
 }
 

@@ -167,8 +167,9 @@ TEST(PackageErrorText, EveryReadFailureIsOneChineseSentence)
         EXPECT_FALSE(QString(sentence).remove(shownPath).contains(latin)) << sentence.toStdString();
         const QString message = packageErrorMessage(error);
         EXPECT_TRUE(message.startsWith(sentence));
-        if (!systemDetail)
+        if (!systemDetail) {
             EXPECT_FALSE(QString(message).remove(shownPath).contains(latin)) << message.toStdString();
+        }
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
