@@ -134,3 +134,29 @@ TEST(DataPacket, LoadRefusesEveryTruncation)
         ASSERT_EQ(t, sentinelTable()) << n;
     }
 }
+
+// A loaded table holds its values packed until the first change; a change
+// to it or to a copy must leave the other as it was.
+TEST(DataPacket, LoadedTableChangesLikeAnyOther)
+{
+    const RecipeTable original = sampleRecipes(3);
+    QByteArray packet;
+    ASSERT_TRUE(DataPacket::save(original, &packet));
+    RecipeTable loaded;
+    ASSERT_TRUE(DataPacket::load(packet, &loaded));
+
+    RecipeTable copy = loaded;
+    copy.setValue(1, 0, QStringLiteral("改过的菜名"));
+    copy.removeRow(0);
+    ASSERT_EQ(copy.rowCount(), 2);
+    EXPECT_EQ(copy.value(0, 0), QStringLiteral("改过的菜名"));
+    EXPECT_EQ(copy.row(1), original.row(2));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(loaded.row(r), original.row(r)) << r;
+
+    loaded.appendRow({QStringLiteral("新菜")});
+    ASSERT_EQ(loaded.rowCount(), 4);
+    EXPECT_EQ(loaded.row(2), original.row(2));
+    EXPECT_EQ(loaded.value(3, 0), QStringLiteral("新菜"));
+    EXPECT_EQ(loaded.currentRow(), 3);
+}
