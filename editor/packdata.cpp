@@ -8,6 +8,8 @@
 #include "packdatafile.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -605,8 +607,29 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
 
 bool TPackageDataModule::writePackage(const QString &path, const TPackageInfo &header)
 {
+    if (m_saving)
+        return false;
+    // Compressing and writing a large package takes a while: it runs on a
+    // thread of its own while the window goes on drawing. The table is
+    // handed over as a copy (it shares its values until one side changes),
+    // and the window keeps the package read-only until the save is done.
     PackageError error;
-    if (!WritePackageFile(header, path, MainPackage->table(), header.Version, &error)) {
+    bool written = false;
+    const RecipeTable table = MainPackage->table();
+    QEventLoop wait;
+    QThread *writer = QThread::create([&] {
+        written = WritePackageFile(header, path, table, header.Version, &error);
+    });
+    connect(writer, &QThread::finished, &wait, &QEventLoop::quit);
+    m_saving = true;
+    emit savingChanged(true);
+    writer->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+    delete writer;
+    m_saving = false;
+    emit savingChanged(false);
+    if (!written) {
         reportError(packageErrorMessage(error));
         return false;
     }

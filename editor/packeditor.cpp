@@ -466,6 +466,10 @@ void TBinderDesk::WriteSettings()
 
 void TBinderDesk::closeEvent(QCloseEvent *event)
 {
+    if (m_doc && m_doc->isSaving()) {
+        event->ignore(); // a save is writing the file; closing waits for it
+        return;
+    }
     WriteSettings();
     // The question comes while the window is still there, so that a save
     // the user cancels keeps the editor open with the package.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -729,4 +730,36 @@ TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
         EXPECT_EQ(row.style, QString(8 / c.bytesPerChar, c.fill)) << c.what;
         EXPECT_EQ(store.packageInfos().value(0).title, header.Title) << c.what;
     }
+}
+
+// The save compresses and writes on a thread of its own while the event
+// loop goes on (the window keeps drawing), with the document marked as
+// saving, and answers only once the file is there.
+TEST_F(Document, SaveWritesOnItsOwnThreadWhileEventsGoOn)
+{
+    TRecipeDataSet &t = *doc->MainPackage;
+    for (int i = 0; i < 2000; ++i) {
+        t.setFieldValue(u"name", QStringLiteral("菜%1").arg(i));
+        t.setFieldValue(u"cooking", QString(200, QChar(0x7092)));
+        doc->actNewRecord();
+    }
+    QList<bool> states;
+    bool savingSeen = false;
+    bool eventsRan = false;
+    QObject::connect(doc.get(), &TPackageDataModule::savingChanged, [&](bool saving) {
+        states << saving;
+        savingSeen = savingSeen || doc->isSaving();
+        if (saving)
+            QTimer::singleShot(0, [&] { eventsRan = doc->isSaving(); });
+    });
+    doc->PackageFileName = packages() + QStringLiteral("大.cpk");
+    QDir().mkpath(packages());
+    ASSERT_TRUE(doc->actSavePackage()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(states, (QList<bool>{true, false}));
+    EXPECT_TRUE(savingSeen);
+    EXPECT_TRUE(eventsRan);
+    EXPECT_FALSE(doc->isSaving());
+    EXPECT_FALSE(doc->PackageModified);
+    const auto [info, table] = readBack(doc->PackageFileName);
+    EXPECT_EQ(table.rowCount(), doc->MainPackage->recordCount());
 }
