@@ -140,7 +140,9 @@ void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(stat
 void BM_ShowKnownRecipe(benchmark::State &state)
 {
     std::mt19937 draw(5);
-    std::vector<RowLocator> known(4096);
+    // As many rows as the run visits, so that neither side gains from rows
+    // already in the engine's cache.
+    std::vector<RowLocator> known(RecipeCount);
     for (RowLocator &row : known)
         row = 1 + RowLocator(draw() % RecipeCount);
     size_t next = 0;
