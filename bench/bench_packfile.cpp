@@ -106,9 +106,9 @@ void BM_WritePackageFile(benchmark::State &state)
     Fixture &f = fixture();
     const QString out = f.dir.filePath(QStringLiteral("write.cpk"));
     for (auto _ : state) {
-        QString error;
+        PackageError error;
         if (!WritePackageFile(f.info, out, f.recipes, f.info.Version, &error))
-            state.SkipWithError(qPrintable(error));
+            state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(state.iterations() * f.data.size());
 }
@@ -139,9 +139,8 @@ void BM_ReadPackageFile(benchmark::State &state)
     for (auto _ : state) {
         RecipeTable table;
         TPackageInfo info;
-        QString error;
-        if (!ReadPackageFile(f.path, &table, &info, &error) || table.rowCount() != RecipeCount)
-            state.SkipWithError(qPrintable(error));
+        if (!ReadPackageFile(f.path, &table, &info) || table.rowCount() != RecipeCount)
+            state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(state.iterations() * f.data.size());
 }

@@ -1,6 +1,8 @@
 // Recipe search on a library of 100,000 recipes, next to the cost of
 // merely reading the columns a search has to look at: a search may not
-// cost much more than that read.
+// cost much more than that read. The floor the goals use is
+// BM_ReadNameAndSource, the read through Qt's driver as the store reads;
+// BM_ReadNameAndSource_Engine shows what the driver itself adds.
 #include "DataAccess.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,9 @@ void makeLibrary(const QString &appDir)
         for (int l = 0; l < lines; ++l)
             source += ingredients[random() % ingredients.size()] + QLatin1Char(' ')
                 + amounts[random() % amounts.size()] + QStringLiteral("\r\n");
+        // The rare ingredient: in one recipe of a thousand.
+        if (i % 1000 == 500)
+            source += QStringLiteral("鲍鱼 2只\r\n");
         CookbookRow row;
         row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
         row.source = StringCryp::ScrambleText(Gbk::encode(source));
@@ -137,6 +144,32 @@ void BM_SearchCookBookName_Initials(benchmark::State &state) { searchName(state,
 void BM_SearchCookBookSource_Rare(benchmark::State &state) { searchSource(state, QStringLiteral("鲍鱼")); }
 void BM_SearchCookBookSource_Common(benchmark::State &state) { searchSource(state, QStringLiteral("姜")); }
 
+// The random page against showing recipes whose locators are known, drawn
+// beforehand from the same spread of rows: both move the store to a row
+// (reading it whole, from wherever in the file it lies); the random page
+// also draws the row, and must not read the table to do so.
+void BM_ShowKnownRecipe(benchmark::State &state)
+{
+    std::mt19937 draw(5);
+    // As many rows as the run visits, so that neither side gains from rows
+    // already in the engine's cache.
+    std::vector<RowLocator> known(RecipeCount);
+    for (RowLocator &row : known)
+        row = 1 + RowLocator(draw() % RecipeCount);
+    size_t next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_store->moveTo(known[next++ % known.size()]));
+}
+
+void BM_RandomPage(benchmark::State &state)
+{
+    QRandomGenerator random(11);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_store->moveToRandom(random));
+}
+
+BENCHMARK(BM_ShowKnownRecipe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RandomPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadNameAndSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameAndSource_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookName_Rare)->Unit(benchmark::kMillisecond);

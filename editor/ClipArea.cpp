@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -114,8 +115,12 @@ void TBinderDesk::showClipFiles(bool refill)
 {
     if (refill) {
         ComboFileList->clear();
-        for (const QString &path : m_clipFiles.files())
-            ComboFileList->addItem(QDir::toNativeSeparators(path));
+        // The name says which file it is; the folder is in the tool tip.
+        for (const QString &path : m_clipFiles.files()) {
+            ComboFileList->addItem(QFileInfo(path).fileName());
+            ComboFileList->setItemData(ComboFileList->count() - 1, QDir::toNativeSeparators(path),
+                                       Qt::ToolTipRole);
+        }
     }
     ComboFileList->setCurrentIndex(m_clipFiles.currentIndex());
     // Tool tips guess their format; a file name is escaped and marked as

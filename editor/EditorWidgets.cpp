@@ -56,6 +56,26 @@ bool askYesNoBox(QWidget *parent, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
+int askYesNoOrCancelBox(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::Yes);
+    // A button never shown takes Esc and the close box, which would
+    // otherwise count as 否 and drop the package.
+    QPushButton *putAway = box.addButton(QMessageBox::Cancel);
+    putAway->hide();
+    box.setEscapeButton(putAway);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return 1;
+    if (box.clickedButton() == box.button(QMessageBox::No))
+        return 0;
+    return -1;
+}
+
 void errorBox(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, parent->windowTitle(), text, QMessageBox::Ok, parent);

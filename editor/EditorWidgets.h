@@ -34,6 +34,9 @@ QString memoText(const QPlainTextEdit *memo);
 // Qt's own dialogs speak English unless told otherwise; the editor's words
 // are set here.
 bool askYesNoBox(QWidget *parent, const QString &question);
+// The same box, where Esc and the close box answer neither: 1 for 是,
+// 0 for 否, -1 for a question put away.
+int askYesNoOrCancelBox(QWidget *parent, const QString &question);
 void errorBox(QWidget *parent, const QString &text);
 void setChineseLabels(QFileDialog &dialog, const QString &accept);
 // The local files a drag carries, in the order they were picked.

@@ -270,9 +270,12 @@ QStringList CleanerTables::loadReplacementFiles(const QString &folder)
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 detail = file.errorString();
-            } else if (DataPacket::load(file.readAll(), &table, &detail)
-                       && (this->*set)(table, &detail)) {
-                return;
+            } else {
+                PackageError packetError;
+                if (!DataPacket::load(file.readAll(), &table, &packetError))
+                    detail = packetError.detail;
+                else if ((this->*set)(table, &detail))
+                    return;
             }
             problems.append(QStringLiteral("文件“%1”无法使用，已改用内置的%2。\n%3")
                                 .arg(QDir::toNativeSeparators(path), what, detail));

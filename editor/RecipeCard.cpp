@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,22 @@ QWidget *TBinderDesk::buildRecordPanel()
     return record;
 }
 
+namespace {
+
+// The caption the recipe card shows beside a field, for messages about it.
+QString fieldCaption(const QString &field)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("name"), QStringLiteral("菜名")},       {QStringLiteral("style"), QStringLiteral("菜系")},
+        {QStringLiteral("ctype"), QStringLiteral("烹调类型")},  {QStringLiteral("stype"), QStringLiteral("原料类型")},
+        {QStringLiteral("taste"), QStringLiteral("味道")},      {QStringLiteral("season"), QStringLiteral("季节")},
+        {QStringLiteral("time"), QStringLiteral("烹调时间")},   {QStringLiteral("from"), QStringLiteral("来源")},
+    };
+    return captions.value(field, field);
+}
+
+} // namespace
+
 void TBinderDesk::bindField(QWidget *widget, const QString &field, int widthBytes)
 {
     auto *binding = new FieldBinding{field, widget, widthBytes};
@@ -171,19 +188,28 @@ void TBinderDesk::pushField(const FieldBinding &binding)
     if (m_loadingRecord || !m_doc || !m_doc->isPackageOpen())
         return;
     QString text = binding.text();
-    if (binding.widthBytes > 0 && Gbk::byteLength(text) > binding.widthBytes) {
-        // The field holds no more than its width: refuse the rest here,
-        // where the user sees it, rather than cut it when it is stored.
-        text = Gbk::truncatedText(text, binding.widthBytes);
+    const qsizetype bytes = binding.widthBytes > 0 ? Gbk::byteLength(text) : 0;
+    if (bytes > binding.widthBytes) {
+        // The field holds no more than its width: the typed text is refused
+        // here, where the user sees it, and the value before it stays,
+        // rather than being cut without a word when it is stored.
+        const QString kept = m_doc->MainPackage->fieldValue(binding.field);
         m_loadingRecord = true;
         if (auto *line = qobject_cast<QLineEdit *>(binding.widget)) {
-            const int cursor = std::min(line->cursorPosition(), int(text.size()));
-            line->setText(text);
-            line->setCursorPosition(cursor);
+            const int cursor = std::max(0, line->cursorPosition() - int(text.size() - kept.size()));
+            line->setText(kept);
+            line->setCursorPosition(std::min(cursor, int(kept.size())));
         } else if (auto *combo = qobject_cast<QComboBox *>(binding.widget)) {
-            combo->setEditText(text);
+            combo->setEditText(kept);
         }
         m_loadingRecord = false;
+        if (showError)
+            showError(QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
+                          .arg(fieldCaption(binding.field))
+                          .arg(binding.widthBytes)
+                          .arg(binding.widthBytes / 2)
+                          .arg(bytes));
+        return;
     }
     if (qobject_cast<QPlainTextEdit *>(binding.widget))
         text = toCrLf(text);

@@ -1,5 +1,7 @@
 #include "TextImport.h"
 
+#include "HtmlEntities.h"
+
 #include "gbktext.h"
 
 #include <QDir>
@@ -223,7 +225,9 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
         // Pages run to megabytes: let go of each page-sized text as soon as
         // the next one is made.
         const QString text = joinLinesCrLf(std::exchange(page, QString()));
-        info.title = DecodeTitleEntities(GetTagContent(u"title", text));
+        // The tables go first; whatever reference they leave is decoded
+        // after them, so no entity reaches a recipe.
+        info.title = DecodeHtmlEntities(DecodeTitleEntities(GetTagContent(u"title", text)));
 
         QStringView view = text;
         const qsizetype start = IndexOfIgnoringCase(view, u"<BODY");
@@ -232,7 +236,7 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
         const qsizetype end = IndexOfIgnoringCase(view, u"</BODY>");
         if (end >= 0)
             view = view.left(end);
-        body = CleanHtmlTags(tables, view);
+        body = DecodeHtmlEntities(CleanHtmlTags(tables, view));
     }
     body = DropBlankLines(body);
     info.body = TrimLines(body);

@@ -19,9 +19,9 @@ int main(int argc, char **argv)
     RecipeTable blank(RecipeTable::recipeFields());
     blank.open();
     QByteArray bytes;
-    QString error;
+    PackageError error;
     if (!DataPacket::save(blank, &bytes, &error)) {
-        std::fprintf(stderr, "mkblankpackage: %s\n", qPrintable(error));
+        std::fprintf(stderr, "mkblankpackage: %s\n", qPrintable(error.detail));
         return 1;
     }
     if (!SaveWholeFile(args[1], bytes, &error)) {

@@ -1,11 +1,15 @@
 #include "packdata.h"
 
+#include "PackageErrorText.h"
+
 #include "TextImport.h"
 #include "datapacket.h"
 #include "gbktext.h"
 #include "packdatafile.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -409,10 +413,10 @@ RecipeTable TPackageDataModule::blankPackage()
 {
     RecipeTable table;
     QFile f(QStringLiteral(":/BLANKPACKAGE"));
-    QString error;
+    PackageError error;
     if (!f.open(QIODevice::ReadOnly) || !DataPacket::load(f.readAll(), &table, &error)) {
         qWarning("blank package template unusable (%s); using the recipe columns",
-                 qPrintable(error.isEmpty() ? f.errorString() : error));
+                 qPrintable(error.detail.isEmpty() ? f.errorString() : error.detail));
         table = RecipeTable(RecipeTable::recipeFields());
         table.open();
     }
@@ -440,8 +444,15 @@ bool TPackageDataModule::closePackage()
     // A recipe the user is still typing counts as a change too, so that
     // closing never drops it without asking.
     if (PackageModified || MainPackage->hasUserChanges()) {
-        const bool save = askYesNo ? askYesNo(QStringLiteral("是否保存当前菜谱包?")) : true;
-        if (save) {
+        const QString question = QStringLiteral("是否保存当前菜谱包?");
+        SaveAnswer answer = SaveAnswer::Save;
+        if (askSaveChanges)
+            answer = askSaveChanges(question);
+        else if (askYesNo)
+            answer = askYesNo(question) ? SaveAnswer::Save : SaveAnswer::Discard;
+        if (answer == SaveAnswer::Cancel)
+            return false;
+        if (answer == SaveAnswer::Save) {
             if (!actSavePackage())
                 return false;
         } else {
@@ -484,9 +495,9 @@ bool TPackageDataModule::actOpenPackage()
     // no half-read package behind.
     RecipeTable loaded;
     TPackageInfo info;
-    QString error;
+    PackageError error;
     if (!ReadPackageFile(path, &loaded, &info, &error)) {
-        reportError(QStringLiteral("无法打开菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+        reportError(packageErrorMessage(error));
         return false;
     }
     if (info.Version.isEmpty()) {
@@ -596,9 +607,30 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
 
 bool TPackageDataModule::writePackage(const QString &path, const TPackageInfo &header)
 {
-    QString error;
-    if (!WritePackageFile(header, path, MainPackage->table(), header.Version, &error)) {
-        reportError(QStringLiteral("无法保存菜谱包“%1”：\n%2").arg(QDir::toNativeSeparators(path), error));
+    if (m_saving)
+        return false;
+    // Compressing and writing a large package takes a while: it runs on a
+    // thread of its own while the window goes on drawing. The table is
+    // handed over as a copy (it shares its values until one side changes),
+    // and the window keeps the package read-only until the save is done.
+    PackageError error;
+    bool written = false;
+    const RecipeTable table = MainPackage->table();
+    QEventLoop wait;
+    QThread *writer = QThread::create([&] {
+        written = WritePackageFile(header, path, table, header.Version, &error);
+    });
+    connect(writer, &QThread::finished, &wait, &QEventLoop::quit);
+    m_saving = true;
+    emit savingChanged(true);
+    writer->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+    delete writer;
+    m_saving = false;
+    emit savingChanged(false);
+    if (!written) {
+        reportError(packageErrorMessage(error));
         return false;
     }
     return true;

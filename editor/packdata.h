@@ -158,6 +158,11 @@ public:
     // --- the user, as the main window provides it ----------------------
     // A Yes/No question; true for Yes.
     std::function<bool(const QString &question)> askYesNo;
+    // The question before dropping changes, when the window can tell a
+    // "否" from a question put away unanswered (Esc, the close box), which
+    // must keep the package. Without it askYesNo asks.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    std::function<SaveAnswer(const QString &question)> askSaveChanges;
     // The open dialog, starting in `folder`; the chosen path or empty.
     std::function<QString(const QString &folder)> chooseOpenFile;
     // The save dialog proposing `proposedPath`; the chosen path or empty.
@@ -186,6 +191,9 @@ public:
     bool PackageModified = false;
 
     bool isPackageOpen() const { return MainPackage->isActive(); }
+    // True while a save compresses and writes on its own thread; the
+    // package must not change meanwhile, and the window keeps it read-only.
+    bool isSaving() const { return m_saving; }
     QString packagesFolder() const { return ProgramDir + QStringLiteral("packages/"); }
 
     // --- operations -------------------------------------------------------
@@ -224,6 +232,8 @@ public:
 signals:
     // A package was created, opened, saved or closed.
     void packageChanged();
+    // A save started (true) or ended (false).
+    void savingChanged(bool saving);
 
 private:
     // The header a save writes, each value cut to its width.
@@ -233,6 +243,7 @@ private:
     // none or the user agrees.
     bool confirmLostCharacters(const TPackageInfo &header);
     bool writePackage(const QString &path, const TPackageInfo &header);
+    bool m_saving = false;
     // Writes to `path`, or to a file the user chooses when it is empty.
     bool saveTo(QString path, const TPackageInfo &header);
     void commitForSave();

@@ -298,6 +298,17 @@ void TBinderDesk::setDocument(TPackageDataModule *document)
     connect(table, &TRecipeDataSet::activeChanged, this, &TBinderDesk::updateActions);
 
     document->askYesNo = [this](const QString &question) { return askYesNo(question); };
+    document->askSaveChanges = [this](const QString &question) {
+        using Answer = TPackageDataModule::SaveAnswer;
+        switch (askYesNoOrCancelBox(this, question)) {
+        case 1:
+            return Answer::Save;
+        case 0:
+            return Answer::Discard;
+        default:
+            return Answer::Cancel;
+        }
+    };
     document->showError = [this](const QString &text) { showError(text); };
     document->chooseOpenFile = [this](const QString &folder) {
         QFileDialog dialog(this, QStringLiteral("打开菜谱包文件"), folder, QStringLiteral("菜谱包文件 (*.cpk)"));
@@ -366,13 +377,25 @@ void TBinderDesk::updateMinimumSize()
     setMinimumSize(m_clipWidth + DataMinWidth, m_gridHeight + DataMinHeight);
 }
 
+namespace {
+
+// The title in its fixed-width field, cut with "…" when it is longer; the
+// whole title is the tool tip.
+void showStatusTitle(QLabel *label, const QString &title)
+{
+    label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, label->width() - 4));
+    label->setToolTip(title);
+}
+
+} // namespace
+
 void TBinderDesk::NewPackageExecute()
 {
     if (!m_doc)
         return;
     m_doc->actNewPackage();
     focusName();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
     showRecordCount();
     updateActions();
 }
@@ -383,10 +406,15 @@ void TBinderDesk::OpenPackageExecute()
         return;
     m_doc->actOpenPackage();
     updateActions();
-    if (!m_doc->isPackageOpen())
+    if (!m_doc->isPackageOpen()) {
+        // Nothing is open now: the bar must not name what was there before.
+        StatusTitle->clear();
+        StatusTitle->setToolTip(QString());
+        StatusCount->clear();
         return;
+    }
     focusName();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
     showRecordCount();
 }
 
@@ -395,7 +423,7 @@ void TBinderDesk::SavePackageExecute()
     if (!m_doc)
         return;
     m_doc->actSavePackage();
-    StatusTitle->setText(m_doc->PackageTitle);
+    showStatusTitle(StatusTitle, m_doc->PackageTitle);
 }
 
 void TBinderDesk::SavePackageAsExecute()
@@ -439,6 +467,10 @@ void TBinderDesk::WriteSettings()
 
 void TBinderDesk::closeEvent(QCloseEvent *event)
 {
+    if (m_doc && m_doc->isSaving()) {
+        event->ignore(); // a save is writing the file; closing waits for it
+        return;
+    }
     WriteSettings();
     // The question comes while the window is still there, so that a save
     // the user cancels keeps the editor open with the package.

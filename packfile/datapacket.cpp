@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <vector>
 
 namespace DataPacket {
 
@@ -16,11 +17,16 @@ constexpr quint16 FormatVersion = 1;
 constexpr int MaxNameBytes = 255;
 constexpr int MaxStringWidth = 32767;
 
-bool fail(QString *error, const QString &text)
+// Save refuses a table it cannot store; load names where the packet is
+// damaged, in the words a detail line shows.
+bool refuse(PackageError *error, PackageErrorCode code, const QString &detail = {})
 {
-    if (error)
-        *error = text;
-    return false;
+    return packageFail(error, code, detail);
+}
+
+bool damaged(PackageError *error, const QString &where)
+{
+    return packageFail(error, PackageErrorCode::PayloadDamaged, where);
 }
 
 void putU8(QByteArray &out, quint8 v)
@@ -90,28 +96,25 @@ private:
 
 } // namespace
 
-bool save(const RecipeTable &table, QByteArray *out, QString *error)
+bool save(const RecipeTable &table, QByteArray *out, PackageError *error)
 {
     const QList<FieldDef> &fields = table.fields();
     const qsizetype fieldCount = fields.size();
     if (fieldCount > MaxFields)
-        return fail(error, QStringLiteral("The table has %1 fields; a data packet holds at most %2.")
-                               .arg(fieldCount).arg(MaxFields));
+        return refuse(error, PackageErrorCode::TableTooLarge, QStringLiteral("%1 个栏目").arg(fieldCount));
     if (qsizetype(table.rowCount()) * fieldCount > MaxValues)
-        return fail(error, QStringLiteral("The table holds more than %1 values.").arg(MaxValues));
+        return refuse(error, PackageErrorCode::TableTooLarge, QStringLiteral("%1 个菜谱").arg(table.rowCount()));
 
     QList<QByteArray> names;
     names.reserve(fieldCount);
     for (const FieldDef &f : fields) {
         names.append(Gbk::encode(f.name));
         if (names.last().isEmpty() || names.last().size() > MaxNameBytes)
-            return fail(error, QStringLiteral("Field name \"%1\" must have 1 to %2 bytes.")
-                                   .arg(f.name).arg(MaxNameBytes));
+            return refuse(error, PackageErrorCode::BadFields, QStringLiteral("栏目名“%1”").arg(f.name));
         if (f.type == FieldType::String && (f.size < 1 || f.size > MaxStringWidth))
-            return fail(error, QStringLiteral("String field \"%1\" must be 1 to %2 bytes wide.")
-                                   .arg(f.name).arg(MaxStringWidth));
+            return refuse(error, PackageErrorCode::BadFields, QStringLiteral("栏目“%1”的宽度").arg(f.name));
         if (table.fieldIndex(f.name) != names.size() - 1)
-            return fail(error, QStringLiteral("Field \"%1\" appears twice.").arg(f.name));
+            return refuse(error, PackageErrorCode::BadFields, QStringLiteral("栏目“%1”重复").arg(f.name));
     }
 
     // Nothing below can fail, so the packet goes straight into `out`.
@@ -138,26 +141,25 @@ bool save(const RecipeTable &table, QByteArray *out, QString *error)
     return true;
 }
 
-bool load(QByteArrayView bytes, RecipeTable *table, QString *error)
+bool load(QByteArrayView bytes, RecipeTable *table, PackageError *error)
 {
     Reader in(bytes);
     if (bytes.isEmpty())
-        return fail(error, QStringLiteral("Missing data packet."));
+        return damaged(error, QStringLiteral("没有菜谱数据"));
     QByteArrayView magic;
     if (!in.bytes(4, &magic) || std::memcmp(magic.data(), Magic, 4) != 0)
-        return fail(error, QStringLiteral("Not a data packet."));
+        return damaged(error, QStringLiteral("菜谱数据的开头不对"));
     quint16 version = 0;
     if (!in.u16(&version))
-        return fail(error, QStringLiteral("Data packet truncated in its header."));
+        return damaged(error, QStringLiteral("菜谱数据的开头不完整"));
     if (version != FormatVersion)
-        return fail(error, QStringLiteral("Unsupported data packet version %1.").arg(version));
+        return damaged(error, QStringLiteral("菜谱数据的格式版本 %1 无法识别").arg(version));
 
     quint16 fieldCount = 0;
     if (!in.u16(&fieldCount))
-        return fail(error, QStringLiteral("Data packet truncated in its header."));
+        return damaged(error, QStringLiteral("菜谱数据的开头不完整"));
     if (fieldCount > MaxFields)
-        return fail(error, QStringLiteral("Data packet claims %1 fields; at most %2 are allowed.")
-                               .arg(fieldCount).arg(MaxFields));
+        return damaged(error, QStringLiteral("栏目数 %1 超出范围").arg(fieldCount));
 
     QList<FieldDef> fields;
     fields.reserve(fieldCount);
@@ -167,69 +169,76 @@ bool load(QByteArrayView bytes, RecipeTable *table, QString *error)
         quint8 type = 0;
         quint16 width = 0;
         if (!in.u8(&nameLength) || !in.bytes(nameLength, &name) || !in.u8(&type) || !in.u16(&width))
-            return fail(error, QStringLiteral("Data packet truncated in field %1.").arg(i + 1));
+            return damaged(error, QStringLiteral("第 %1 个栏目不完整").arg(i + 1));
         FieldDef f;
         f.name = Gbk::decode(name);
         if (f.name.isEmpty())
-            return fail(error, QStringLiteral("Field %1 has no name.").arg(i + 1));
+            return damaged(error, QStringLiteral("第 %1 个栏目没有名字").arg(i + 1));
         if (type == quint8(FieldType::String)) {
             if (width < 1 || width > MaxStringWidth)
-                return fail(error, QStringLiteral("String field \"%1\" has an invalid width %2.")
-                                       .arg(f.name).arg(width));
+                return damaged(error, QStringLiteral("第 %1 个栏目的宽度 %2 不对").arg(i + 1).arg(width));
             f.type = FieldType::String;
             f.size = width;
         } else if (type == quint8(FieldType::Memo)) {
             if (width != 0)
-                return fail(error, QStringLiteral("Text field \"%1\" has a width.").arg(f.name));
+                return damaged(error, QStringLiteral("第 %1 个栏目的宽度不对").arg(i + 1));
             f.type = FieldType::Memo;
         } else {
-            return fail(error, QStringLiteral("Field \"%1\" has an unknown type %2.").arg(f.name).arg(type));
+            return damaged(error, QStringLiteral("第 %1 个栏目的类型 %2 无法识别").arg(i + 1).arg(type));
         }
         for (const FieldDef &other : std::as_const(fields)) {
             if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
-                return fail(error, QStringLiteral("Field \"%1\" appears twice.").arg(f.name));
+                return damaged(error, QStringLiteral("第 %1 个栏目重复").arg(i + 1));
         }
         fields.append(f);
     }
 
     quint32 rowCount = 0;
     if (!in.u32(&rowCount))
-        return fail(error, QStringLiteral("Data packet truncated before its row count."));
+        return damaged(error, QStringLiteral("缺少菜谱个数"));
     if (fieldCount == 0 && rowCount != 0)
-        return fail(error, QStringLiteral("Data packet has rows but no fields."));
+        return damaged(error, QStringLiteral("有菜谱却没有栏目"));
     // Each value takes at least its 4-byte length, so the count can be
     // checked against the bytes present before anything is allocated.
     const qsizetype values = qsizetype(rowCount) * fieldCount;
     if (values > MaxValues)
-        return fail(error, QStringLiteral("Data packet claims %1 values; at most %2 are allowed.")
-                               .arg(values).arg(MaxValues));
+        return damaged(error, QStringLiteral("菜谱个数 %1 超出范围").arg(rowCount));
     if (values > in.remaining() / 4)
-        return fail(error, QStringLiteral("Data packet claims %1 rows but is too short for them.")
-                               .arg(rowCount));
+        return damaged(error, QStringLiteral("数据比 %1 个菜谱所需的短").arg(rowCount));
 
-    QList<QStringList> rows;
-    rows.reserve(rowCount);
+    // First the values' places, checked; then every text decoded into one
+    // buffer, so the table holds two allocations whatever its size.
+    std::vector<QByteArrayView> texts;
+    texts.reserve(size_t(values));
+    qsizetype totalBytes = 0;
     for (quint32 r = 0; r < rowCount; ++r) {
-        QStringList row;
-        row.reserve(fieldCount);
         for (int c = 0; c < fieldCount; ++c) {
             quint32 length = 0;
             QByteArrayView text;
             if (!in.u32(&length) || !in.bytes(qsizetype(length), &text))
-                return fail(error, QStringLiteral("Data packet truncated in row %1.").arg(r + 1));
+                return damaged(error, QStringLiteral("第 %1 个菜谱不完整").arg(r + 1));
             const FieldDef &f = fields[c];
             if (f.type == FieldType::String && length > quint32(f.size))
-                return fail(error, QStringLiteral("Row %1: the value of \"%2\" is longer than %3 bytes.")
-                                       .arg(r + 1).arg(f.name).arg(f.size));
-            row.append(Gbk::decode(text));
+                return damaged(error, QStringLiteral("第 %1 个菜谱的第 %2 栏超过 %3 个字节").arg(r + 1).arg(c + 1).arg(f.size));
+            texts.push_back(text);
+            totalBytes += text.size();
         }
-        rows.append(std::move(row));
     }
     if (in.remaining() != 0)
-        return fail(error, QStringLiteral("%1 unexpected bytes after the last row of the data packet.")
-                               .arg(in.remaining()));
+        return damaged(error, QStringLiteral("最后一个菜谱之后多出 %1 个字节").arg(in.remaining()));
 
-    table->assign(fields, std::move(rows));
+    QString buffer(totalBytes, Qt::Uninitialized);
+    char16_t *const base = reinterpret_cast<char16_t *>(buffer.data());
+    QList<qsizetype> starts;
+    starts.reserve(values + 1);
+    qsizetype used = 0;
+    for (const QByteArrayView text : texts) {
+        starts.append(used);
+        used += Gbk::decodeInto(text, base + used);
+    }
+    starts.append(used);
+    buffer.truncate(used);
+    table->assignPacked(fields, int(rowCount), std::move(buffer), std::move(starts));
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "packageerror.h"
+
 class RecipeTable;
 
 // The binary form of a RecipeTable ("data packet"): column descriptions,
@@ -19,10 +21,10 @@ constexpr qsizetype MaxValues = 4 * 1024 * 1024; // rows x fields
 
 // Appends the packet of `table` to `out`. Fails only when the table is
 // beyond the bounds above, leaving `out` as it was.
-bool save(const RecipeTable &table, QByteArray *out, QString *error = nullptr);
+bool save(const RecipeTable &table, QByteArray *out, PackageError *error = nullptr);
 
 // Replaces the columns and rows of `table` with those of `bytes` (which must
 // hold exactly one packet) and opens it. On failure `table` is unchanged.
-bool load(QByteArrayView bytes, RecipeTable *table, QString *error = nullptr);
+bool load(QByteArrayView bytes, RecipeTable *table, PackageError *error = nullptr);
 
 } // namespace DataPacket

@@ -1,6 +1,8 @@
 #include "gbktext.h"
 
 #include <QStringDecoder>
+
+#include <algorithm>
 #include <QStringEncoder>
 
 #include <vector>
@@ -220,6 +222,35 @@ QString decode(QByteArrayView bytes)
     }
     out.truncate(d - begin);
     return out;
+}
+
+qsizetype decodeInto(QByteArrayView bytes, char16_t *dest)
+{
+    const Tables &t = tables();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    char16_t *d = dest;
+    if (t.ready) {
+        // The common case without a call: ASCII and mapped pairs.
+        while (p < end) {
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                *d++ = b;
+                ++p;
+            } else if (isLeadByte(b) && p + 1 < end && t.pair[(b - 0x81) * 256 + p[1]]) {
+                *d++ = t.pair[(b - 0x81) * 256 + p[1]];
+                p += 2;
+            } else {
+                break;
+            }
+        }
+        if (p == end)
+            return d - dest;
+    }
+    // Anything unusual: the whole text the one careful way.
+    const QString text = decode(bytes);
+    std::copy(text.utf16(), text.utf16() + text.size(), dest);
+    return text.size();
 }
 
 QByteArray truncated(const QByteArray &bytes, qsizetype maxBytes)

@@ -15,6 +15,10 @@ QByteArray encode(QStringView text);
 // Invalid sequences and a dangling lead byte decode to U+FFFD; each call
 // starts fresh, so no state leaks from one text into the next.
 QString decode(QByteArrayView bytes);
+// decode() into `dest`, which has room for bytes.size() UTF-16 units (no
+// text decodes to more); returns the units written. For readers that
+// gather many texts in one buffer.
+qsizetype decodeInto(QByteArrayView bytes, char16_t *dest);
 
 // True when the byte at `index` starts a double-byte character.
 inline bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }

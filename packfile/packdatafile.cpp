@@ -16,14 +16,15 @@ const PackageHeaderLayout *layoutNamed(const QString &version)
 
 } // namespace
 
-bool ReadPackageVersion(const QString &path, QString *version, QString *error)
+bool ReadPackageVersion(const QString &path, QString *version, PackageError *error)
 {
     QByteArray data;
-    return LoadPackageData(path, &data, error) && PackageVersionText(data, version, error);
+    return packageOnFile(LoadPackageData(path, &data, error) && PackageVersionText(data, version, error),
+                         error, path);
 }
 
 bool ReadPackageBytes(QByteArrayView fileContent, RecipeTable *table, TPackageInfo *info,
-                      QString *error)
+                      PackageError *error)
 {
     // One inflate serves both the version and the layout.
     QByteArray data;
@@ -36,23 +37,22 @@ bool ReadPackageBytes(QByteArrayView fileContent, RecipeTable *table, TPackageIn
     return ReadPackageLayout(data, *layout, table, info, error);
 }
 
-bool ReadPackageFile(const QString &path, RecipeTable *table, TPackageInfo *info, QString *error)
+bool ReadPackageFile(const QString &path, RecipeTable *table, TPackageInfo *info, PackageError *error)
 {
     QByteArray content;
-    return ReadPackageFileContent(path, &content, error)
-        && ReadPackageBytes(content, table, info, error);
+    return packageOnFile(ReadPackageFileContent(path, &content, error)
+                             && ReadPackageBytes(content, table, info, error),
+                         error, path);
 }
 
 bool WritePackageFile(const TPackageInfo &info, const QString &path, const RecipeTable &table,
-                      const QString &version, QString *error)
+                      const QString &version, PackageError *error)
 {
     const PackageHeaderLayout *layout = layoutNamed(version);
-    if (!layout) {
-        if (error)
-            *error = QStringLiteral("Unknown package version \"%1\"; nothing was written.").arg(version);
-        return false;
-    }
+    if (!layout)
+        return packageOnFile(packageFail(error, PackageErrorCode::UnknownVersion, version), error, path);
     QByteArray data;
-    return BuildPackageLayout(info, table, *layout, &data, error)
-        && SavePackageData(path, data, error);
+    return packageOnFile(BuildPackageLayout(info, table, *layout, &data, error)
+                             && SavePackageData(path, data, error),
+                         error, path);
 }

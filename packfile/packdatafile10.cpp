@@ -23,17 +23,19 @@ static_assert(headerFieldsContiguous(Fields, 980));
 
 const PackageHeaderLayout PackageLayout10 = {"1.0", 980, Fields, int(std::size(Fields)), true};
 
-bool ReadPackageFile10(const QString &path, RecipeTable *table, TPackageInfo *info, QString *error)
+bool ReadPackageFile10(const QString &path, RecipeTable *table, TPackageInfo *info, PackageError *error)
 {
     QByteArray data;
-    return LoadPackageData(path, &data, error)
-        && ReadPackageLayout(data, PackageLayout10, table, info, error);
+    return packageOnFile(LoadPackageData(path, &data, error)
+                             && ReadPackageLayout(data, PackageLayout10, table, info, error),
+                         error, path);
 }
 
 bool WritePackageFile10(const TPackageInfo &info, const QString &path, const RecipeTable &table,
-                        QString *error)
+                        PackageError *error)
 {
     QByteArray data;
-    return BuildPackageLayout(info, table, PackageLayout10, &data, error)
-        && SavePackageData(path, data, error);
+    return packageOnFile(BuildPackageLayout(info, table, PackageLayout10, &data, error)
+                             && SavePackageData(path, data, error),
+                         error, path);
 }

@@ -8,6 +8,6 @@ extern const PackageHeaderLayout PackageLayout10;
 // Reads a package of layout "1.0" (the version is not checked); see
 // ReadPackageFile for what is left behind on failure.
 bool ReadPackageFile10(const QString &path, RecipeTable *table, TPackageInfo *info,
-                       QString *error = nullptr);
+                       PackageError *error = nullptr);
 bool WritePackageFile10(const TPackageInfo &info, const QString &path, const RecipeTable &table,
-                        QString *error = nullptr);
+                        PackageError *error = nullptr);

@@ -24,17 +24,19 @@ static_assert(headerFieldsContiguous(Fields, 1000));
 
 const PackageHeaderLayout PackageLayout11 = {"1.1", 1000, Fields, int(std::size(Fields)), false};
 
-bool ReadPackageFile11(const QString &path, RecipeTable *table, TPackageInfo *info, QString *error)
+bool ReadPackageFile11(const QString &path, RecipeTable *table, TPackageInfo *info, PackageError *error)
 {
     QByteArray data;
-    return LoadPackageData(path, &data, error)
-        && ReadPackageLayout(data, PackageLayout11, table, info, error);
+    return packageOnFile(LoadPackageData(path, &data, error)
+                             && ReadPackageLayout(data, PackageLayout11, table, info, error),
+                         error, path);
 }
 
 bool WritePackageFile11(const TPackageInfo &info, const QString &path, const RecipeTable &table,
-                        QString *error)
+                        PackageError *error)
 {
     QByteArray data;
-    return BuildPackageLayout(info, table, PackageLayout11, &data, error)
-        && SavePackageData(path, data, error);
+    return packageOnFile(BuildPackageLayout(info, table, PackageLayout11, &data, error)
+                             && SavePackageData(path, data, error),
+                         error, path);
 }

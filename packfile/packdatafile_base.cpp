@@ -15,20 +15,11 @@
 
 namespace {
 
-// The zlib layer reports every failure of its own with this text.
-const QString ZlibError = QStringLiteral("Error");
+using Code = PackageErrorCode;
 
-bool fail(QString *error, const QString &text)
+bool fail(PackageError *error, Code code, const QString &detail = {})
 {
-    if (error)
-        *error = text;
-    return false;
-}
-
-QString tooLargeText()
-{
-    return QStringLiteral("The package data is larger than %1 MiB.")
-        .arg(MaxPackageDataSize / (1024 * 1024));
+    return packageFail(error, code, detail);
 }
 
 // Lines as the package header knows them: a line ends at CR LF, a lone CR or
@@ -86,14 +77,14 @@ void writeAt(QByteArray *buffer, qsizetype offset, QByteArrayView bytes)
 
 } // namespace
 
-bool CompressData(QByteArrayView data, QByteArray *out, QString *error)
+bool CompressData(QByteArrayView data, QByteArray *out, PackageError *error)
 {
     out->clear();
     if (data.size() > MaxPackageDataSize)
-        return fail(error, tooLargeText());
+        return fail(error, Code::TooLarge);
     z_stream zs = {};
     if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return fail(error, ZlibError);
+        return fail(error, Code::CompressFailed);
     const uLong bound = deflateBound(&zs, uLong(data.size()));
     out->resize(qsizetype(bound));
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
@@ -105,27 +96,27 @@ bool CompressData(QByteArrayView data, QByteArray *out, QString *error)
     deflateEnd(&zs);
     if (rc != Z_STREAM_END) {
         out->clear();
-        return fail(error, ZlibError);
+        return fail(error, Code::CompressFailed);
     }
     out->truncate(written);
     return true;
 }
 
-bool DecompressData(QByteArrayView data, QByteArray *out, QString *error)
+bool DecompressData(QByteArrayView data, QByteArray *out, PackageError *error)
 {
     out->clear();
     if (data.isEmpty())
         return true;
     z_stream zs = {};
     if (inflateInit2(&zs, 15) != Z_OK)
-        return fail(error, ZlibError);
+        return fail(error, Code::NotPackage);
     // Grow the output as the stream produces it, never past one byte over
     // the limit: reaching that byte is how an oversized stream is detected.
     const qsizetype cap = MaxPackageDataSize + 1;
     out->resize(std::clamp<qsizetype>(data.size() * 4, 64 * 1024, cap));
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
     zs.avail_in = uInt(std::min<qsizetype>(data.size(), std::numeric_limits<uInt>::max()));
-    QString failure;
+    Code failure = Code::None;
     for (;;) {
         const qsizetype done = qsizetype(zs.total_out);
         const uInt inputBefore = zs.avail_in;
@@ -135,16 +126,16 @@ bool DecompressData(QByteArrayView data, QByteArray *out, QString *error)
         if (rc == Z_STREAM_END) {
             // The stream may end exactly as it fills the extra byte.
             if (qsizetype(zs.total_out) > MaxPackageDataSize)
-                failure = tooLargeText();
+                failure = Code::TooLarge;
             break;
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            failure = ZlibError;
+            failure = Code::NotPackage;
             break;
         }
         if (zs.avail_out == 0) {
             if (out->size() >= cap) {
-                failure = tooLargeText();
+                failure = Code::TooLarge;
                 break;
             }
             out->resize(std::min(out->size() * 2, cap));
@@ -152,13 +143,13 @@ bool DecompressData(QByteArrayView data, QByteArray *out, QString *error)
                    || (zs.avail_in == inputBefore && qsizetype(zs.total_out) == done)) {
             // The input ended inside the stream (or inflate stopped making
             // progress, which only a damaged stream can cause).
-            failure = ZlibError;
+            failure = Code::NotPackage;
             break;
         }
     }
     const qsizetype produced = qsizetype(zs.total_out);
     inflateEnd(&zs);
-    if (!failure.isEmpty()) {
+    if (failure != Code::None) {
         out->clear();
         return fail(error, failure);
     }
@@ -166,22 +157,22 @@ bool DecompressData(QByteArrayView data, QByteArray *out, QString *error)
     return true;
 }
 
-bool CompressStream(QBuffer &source, QBuffer &dest, QString *error)
+bool CompressStream(QBuffer &source, QBuffer &dest, PackageError *error)
 {
     if (!dest.isWritable())
-        return fail(error, QStringLiteral("The destination stream is not open for writing."));
+        return fail(error, Code::StreamNotOpen);
     QByteArray packed;
     if (!CompressData(source.buffer(), &packed, error))
         return false;
     if (dest.write(packed) != packed.size())
-        return fail(error, dest.errorString());
+        return fail(error, Code::WriteFailed, dest.errorString());
     return true;
 }
 
-bool DecompressStream(QBuffer &source, QBuffer &dest, QString *error)
+bool DecompressStream(QBuffer &source, QBuffer &dest, PackageError *error)
 {
     if (!source.isReadable() || !dest.isWritable())
-        return fail(error, QStringLiteral("The streams are not open."));
+        return fail(error, Code::StreamNotOpen);
     const QByteArrayView rest = QByteArrayView(source.buffer()).sliced(
         std::min<qsizetype>(source.pos(), source.buffer().size()));
     if (!rest.isEmpty()) {
@@ -189,41 +180,42 @@ bool DecompressStream(QBuffer &source, QBuffer &dest, QString *error)
         if (!DecompressData(rest, &data, error))
             return false;
         if (dest.write(data) != data.size())
-            return fail(error, dest.errorString());
+            return fail(error, Code::WriteFailed, dest.errorString());
     }
     dest.seek(0);
     return true;
 }
 
-bool ReadPackageFileContent(const QString &path, QByteArray *content, QString *error)
+bool ReadPackageFileContent(const QString &path, QByteArray *content, PackageError *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        return packageOnFile(fail(error, Code::OpenFailed, file.errorString()), error, path);
     // deflate's own bound for the largest data a package may hold, plus the
     // two-byte zlib header and four-byte checksum.
     const qint64 maxStream = qint64(compressBound(uLong(MaxPackageDataSize))) + 6;
     const qint64 size = std::min(file.size(), maxStream);
     *content = file.read(size);
     if (content->size() != size)
-        return fail(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return packageOnFile(fail(error, Code::ReadFailed, file.errorString()), error, path);
     return true;
 }
 
-bool LoadPackageData(const QString &path, QByteArray *data, QString *error)
+bool LoadPackageData(const QString &path, QByteArray *data, PackageError *error)
 {
     QByteArray content;
-    return ReadPackageFileContent(path, &content, error) && DecompressData(content, data, error);
+    return packageOnFile(ReadPackageFileContent(path, &content, error) && DecompressData(content, data, error),
+                         error, path);
 }
 
-bool SavePackageData(const QString &path, QByteArrayView data, QString *error)
+bool SavePackageData(const QString &path, QByteArrayView data, PackageError *error)
 {
     QByteArray packed;
     if (!CompressData(data, &packed, error))
         return false;
     QString reason;
     if (!SaveWholeFile(path, packed, &reason))
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        return packageOnFile(fail(error, Code::WriteFailed, reason), error, path);
     return true;
 }
 
@@ -246,12 +238,10 @@ QString HeaderFieldText(QByteArrayView bytes, bool multiLine)
     return Gbk::decode(withoutDanglingLead(trimmedRight(text)));
 }
 
-bool PackageVersionText(QByteArrayView data, QString *version, QString *error)
+bool PackageVersionText(QByteArrayView data, QString *version, PackageError *error)
 {
     if (data.size() < PackageVersionWidth)
-        return fail(error, QStringLiteral("Stream read error: the package data (%1 bytes) is shorter "
-                                          "than its version field.")
-                               .arg(data.size()));
+        return fail(error, Code::HeaderCut);
     *version = HeaderFieldText(data.first(PackageVersionWidth), false);
     return true;
 }
@@ -271,15 +261,12 @@ void WriteHeaderField(QByteArray *buffer, int offset, int width, const QString &
 }
 
 bool ReadPackageHeader(QByteArrayView data, const PackageHeaderLayout &layout,
-                       TPackageInfo *info, QString *error)
+                       TPackageInfo *info, PackageError *error)
 {
     for (int i = 0; i < layout.fieldCount; ++i) {
         const PackageHeaderField &f = layout.fields[i];
         if (data.size() < f.offset + f.width)
-            return fail(error, QStringLiteral("Stream read error: the package data (%1 bytes) ends "
-                                              "inside its %2-byte header.")
-                                   .arg(data.size())
-                                   .arg(layout.size));
+            return fail(error, Code::HeaderCut);
         info->*f.member = HeaderFieldText(data.sliced(f.offset, f.width), f.multiLine);
     }
     if (layout.fixedLanguage)
@@ -301,7 +288,7 @@ QByteArray BuildPackageHeader(const TPackageInfo &info, const PackageHeaderLayou
 }
 
 bool ReadPackageLayout(QByteArrayView data, const PackageHeaderLayout &layout,
-                       RecipeTable *table, TPackageInfo *info, QString *error)
+                       RecipeTable *table, TPackageInfo *info, PackageError *error)
 {
     if (!ReadPackageHeader(data, layout, info, error))
         return false;
@@ -309,13 +296,13 @@ bool ReadPackageLayout(QByteArrayView data, const PackageHeaderLayout &layout,
 }
 
 bool BuildPackageLayout(const TPackageInfo &info, const RecipeTable &table,
-                        const PackageHeaderLayout &layout, QByteArray *data, QString *error)
+                        const PackageHeaderLayout &layout, QByteArray *data, PackageError *error)
 {
     QByteArray out = BuildPackageHeader(info, layout);
     if (!DataPacket::save(table, &out, error))
         return false;
     if (out.size() > MaxPackageDataSize)
-        return fail(error, tooLargeText());
+        return fail(error, Code::TooLarge);
     *data = std::move(out);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packageerror.h"
 #include "tpackageinfo.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ class RecipeTable;
 // and output, and the fixed-width text header both layouts are built from.
 //
 // Every function reports failure by returning false and, when `error` is
-// given, a text fit to show the user. Nothing here shows a message.
+// given, its code and detail (packageerror.h). Nothing here shows a message.
 
 // Largest decompressed package (header plus payload) that is read or
 // written. A file that inflates past it is refused while inflating, so a
@@ -23,34 +24,34 @@ constexpr qsizetype MaxPackageDataSize = 64 * 1024 * 1024;
 // One zlib stream (RFC 1950) at level 9, 32 KB window, memory level 8, so
 // the result starts with 0x78 0xDA. Input beyond MaxPackageDataSize is
 // refused. `out` is replaced.
-bool CompressData(QByteArrayView data, QByteArray *out, QString *error = nullptr);
+bool CompressData(QByteArrayView data, QByteArray *out, PackageError *error = nullptr);
 
 // Inflates one zlib stream from the start of `data`; bytes after its end
 // are ignored. Empty input gives empty output. A stream that is not zlib,
-// is damaged or ends early fails with the text "Error"; one that inflates
-// past MaxPackageDataSize fails with its own text. `out` is replaced and is
+// is damaged or ends early fails with NotPackage; one that inflates past
+// MaxPackageDataSize fails with TooLarge. `out` is replaced and is
 // left empty on failure.
-bool DecompressData(QByteArrayView data, QByteArray *out, QString *error = nullptr);
+bool DecompressData(QByteArrayView data, QByteArray *out, PackageError *error = nullptr);
 
 // The same on memory streams: CompressStream compresses the whole content of
 // `source` (whatever its position) and writes it at `dest`'s position.
 // DecompressStream inflates `source` from its position to its end, writes
 // the result at `dest`'s position and then rewinds `dest`; with nothing left
 // in `source` it only rewinds `dest`. Both buffers must be open.
-bool CompressStream(QBuffer &source, QBuffer &dest, QString *error = nullptr);
-bool DecompressStream(QBuffer &source, QBuffer &dest, QString *error = nullptr);
+bool CompressStream(QBuffer &source, QBuffer &dest, PackageError *error = nullptr);
+bool DecompressStream(QBuffer &source, QBuffer &dest, PackageError *error = nullptr);
 
 // The content of a package file, up to the longest stream zlib makes of
 // MaxPackageDataSize bytes; anything after the stream is ignored anyway, so
 // a huge file costs no more memory than a valid one.
-bool ReadPackageFileContent(const QString &path, QByteArray *content, QString *error = nullptr);
+bool ReadPackageFileContent(const QString &path, QByteArray *content, PackageError *error = nullptr);
 
 // Reads and inflates the file at `path`.
-bool LoadPackageData(const QString &path, QByteArray *data, QString *error = nullptr);
+bool LoadPackageData(const QString &path, QByteArray *data, PackageError *error = nullptr);
 
 // Compresses `data` and writes it to `path`, creating or replacing the file.
 // The old file stays as it was when anything fails.
-bool SavePackageData(const QString &path, QByteArrayView data, QString *error = nullptr);
+bool SavePackageData(const QString &path, QByteArrayView data, PackageError *error = nullptr);
 
 // --- Header fields ---------------------------------------------------------
 
@@ -77,7 +78,7 @@ constexpr int PackageVersionWidth = 20;
 // The version text of decompressed package data: the first line of its
 // first 20 bytes without trailing blanks and control characters. Fails when
 // the data is shorter than that.
-bool PackageVersionText(QByteArrayView data, QString *version, QString *error = nullptr);
+bool PackageVersionText(QByteArrayView data, QString *version, PackageError *error = nullptr);
 
 // The text a header field's bytes hold: the first line (all lines joined by
 // CR LF for a multi-line field) without trailing characters of code 32 or
@@ -93,7 +94,7 @@ void WriteHeaderField(QByteArray *buffer, int offset, int width, const QString &
 // order. When the data ends inside a field the read fails and `info` keeps
 // the fields before it.
 bool ReadPackageHeader(QByteArrayView data, const PackageHeaderLayout &layout,
-                       TPackageInfo *info, QString *error = nullptr);
+                       TPackageInfo *info, PackageError *error = nullptr);
 
 // The header bytes of `info` in `layout`: exactly layout.size bytes.
 QByteArray BuildPackageHeader(const TPackageInfo &info, const PackageHeaderLayout &layout);
@@ -102,12 +103,12 @@ QByteArray BuildPackageHeader(const TPackageInfo &info, const PackageHeaderLayou
 // `table`. A damaged payload leaves `table` as it was, with `info` already
 // holding the header.
 bool ReadPackageLayout(QByteArrayView data, const PackageHeaderLayout &layout,
-                       RecipeTable *table, TPackageInfo *info, QString *error = nullptr);
+                       RecipeTable *table, TPackageInfo *info, PackageError *error = nullptr);
 
 // The decompressed content of a package: header, then the payload of `table`.
 bool BuildPackageLayout(const TPackageInfo &info, const RecipeTable &table,
                         const PackageHeaderLayout &layout, QByteArray *data,
-                        QString *error = nullptr);
+                        PackageError *error = nullptr);
 
 // Checks at compile time that a layout's fields lie back to back from 0 to
 // its size, as the reader takes them one after the other.

@@ -3,6 +3,7 @@
 #include "gbktext.h"
 
 #include <algorithm>
+#include <utility>
 
 RecipeTable::RecipeTable(const QList<FieldDef> &fields)
     : m_fields(fields)
@@ -63,13 +64,75 @@ QStringList RecipeTable::normalized(const QStringList &values) const
     return out;
 }
 
+QStringView RecipeTable::packedValue(int row, int field) const
+{
+    const qsizetype i = qsizetype(row) * m_fields.size() + field;
+    const qsizetype start = m_packed->starts.at(i);
+    return QStringView(m_packed->text).sliced(start, m_packed->starts.at(i + 1) - start);
+}
+
+void RecipeTable::unpack()
+{
+    if (!m_packed)
+        return;
+    const QSharedPointer<const Packed> packed = std::exchange(m_packed, {});
+    m_rows.clear();
+    m_rows.reserve(packed->rows);
+    const qsizetype fields = m_fields.size();
+    for (int r = 0; r < packed->rows; ++r) {
+        QStringList values;
+        values.reserve(fields);
+        for (qsizetype f = 0; f < fields; ++f) {
+            const qsizetype start = packed->starts.at(r * fields + f);
+            values.append(packed->text.mid(start, packed->starts.at(r * fields + f + 1) - start));
+        }
+        m_rows.append(std::move(values));
+    }
+}
+
+QStringList RecipeTable::row(int row) const
+{
+    if (!m_packed)
+        return m_rows.at(row);
+    QStringList values;
+    values.reserve(m_fields.size());
+    for (int f = 0; f < m_fields.size(); ++f)
+        values.append(packedValue(row, f).toString());
+    return values;
+}
+
+QString RecipeTable::value(int row, int field) const
+{
+    if (m_packed) {
+        Q_ASSERT(row >= 0 && row < m_packed->rows && field >= 0 && field < m_fields.size());
+        return packedValue(row, field).toString();
+    }
+    return m_rows.at(row).at(field);
+}
+
+void RecipeTable::assignPacked(const QList<FieldDef> &fields, int rows, QString text, QList<qsizetype> starts)
+{
+    Q_ASSERT(starts.size() == qsizetype(rows) * fields.size() + 1);
+    m_fields = fields;
+    m_rows.clear();
+    auto packed = QSharedPointer<Packed>::create();
+    packed->rows = rows;
+    packed->text = std::move(text);
+    packed->starts = std::move(starts);
+    m_packed = std::move(packed);
+    m_current = rows == 0 ? -1 : 0;
+    m_open = true;
+}
+
 void RecipeTable::setRow(int row, const QStringList &values)
 {
+    unpack();
     m_rows[row] = normalized(values);
 }
 
 int RecipeTable::appendRow(const QStringList &values)
 {
+    unpack();
     m_rows.append(normalized(values));
     m_current = int(m_rows.size()) - 1;
     return m_current;
@@ -77,6 +140,7 @@ int RecipeTable::appendRow(const QStringList &values)
 
 int RecipeTable::insertRow(int row, const QStringList &values)
 {
+    unpack();
     row = std::clamp(row, 0, rowCount());
     m_rows.insert(row, normalized(values));
     m_current = row;
@@ -85,6 +149,7 @@ int RecipeTable::insertRow(int row, const QStringList &values)
 
 void RecipeTable::removeRow(int row)
 {
+    unpack();
     m_rows.removeAt(row);
     if (m_rows.isEmpty())
         m_current = -1;
@@ -94,18 +159,20 @@ void RecipeTable::removeRow(int row)
 
 void RecipeTable::clearRows()
 {
+    m_packed.reset();
     m_rows.clear();
     m_current = -1;
 }
 
 void RecipeTable::setValue(int row, int field, const QString &text)
 {
+    unpack();
     m_rows[row][field] = fitted(m_fields.at(field), text);
 }
 
 void RecipeTable::setCurrentRow(int row)
 {
-    m_current = m_rows.isEmpty() ? -1 : std::clamp(row, 0, rowCount() - 1);
+    m_current = isEmpty() ? -1 : std::clamp(row, 0, rowCount() - 1);
 }
 
 bool RecipeTable::first()
@@ -141,7 +208,7 @@ QString RecipeTable::value(QStringView fieldName) const
     const int f = fieldIndex(fieldName);
     if (f < 0 || m_current < 0)
         return {};
-    return m_rows.at(m_current).at(f);
+    return value(m_current, f);
 }
 
 bool RecipeTable::setValue(QStringView fieldName, const QString &text)
@@ -155,6 +222,7 @@ bool RecipeTable::setValue(QStringView fieldName, const QString &text)
 
 void RecipeTable::assign(const QList<FieldDef> &fields, QList<QStringList> rows)
 {
+    m_packed.reset();
     m_fields = fields;
     for (QStringList &r : rows) {
         if (r.size() != m_fields.size()) {

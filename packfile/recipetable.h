@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,10 @@ struct FieldDef
 //
 // A closed table keeps its columns but holds no rows. Loading a data packet
 // (DataPacket::load) replaces the columns and rows and opens the table.
+//
+// A loaded table keeps its values packed: all texts in one buffer with the
+// start of each, so a 10,000-recipe package costs two allocations, not one
+// per value. The first change unpacks it into rows of their own.
 class RecipeTable
 {
 public:
@@ -56,12 +61,12 @@ public:
     void open() { m_open = true; }
     void close();
 
-    int rowCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return m_packed ? m_packed->rows : int(m_rows.size()); }
+    bool isEmpty() const { return rowCount() == 0; }
 
     // Whole rows hold one value per column, in column order. Missing values
     // are stored empty, extra ones are ignored.
-    QStringList row(int row) const { return m_rows.at(row); }
+    QStringList row(int row) const;
     void setRow(int row, const QStringList &values);
     // Both make the new row the current one and return its index.
     int appendRow(const QStringList &values = {});
@@ -71,7 +76,7 @@ public:
     void removeRow(int row);
     void clearRows();
 
-    QString value(int row, int field) const { return m_rows.at(row).at(field); }
+    QString value(int row, int field) const;
     void setValue(int row, int field, const QString &text);
 
     // The cursor: -1 exactly when the table has no rows.
@@ -91,21 +96,44 @@ public:
     // becomes current.
     void assign(const QList<FieldDef> &fields, QList<QStringList> rows);
 
+    // The same from packed values: `text` holds every value, row by row,
+    // and value i runs from starts[i] to starts[i + 1] (rows x fields + 1
+    // entries). The values must already fit their widths, as a data packet
+    // reader has checked.
+    void assignPacked(const QList<FieldDef> &fields, int rows, QString text, QList<qsizetype> starts);
+
     // `text` as a column stores it: String values cut to the field's width.
     static QString fitted(const FieldDef &field, const QString &text);
 
     friend bool operator==(const RecipeTable &a, const RecipeTable &b)
     {
-        return a.m_open == b.m_open && a.m_fields == b.m_fields && a.m_rows == b.m_rows
-            && a.m_current == b.m_current;
+        if (a.m_open != b.m_open || a.m_fields != b.m_fields || a.m_current != b.m_current
+            || a.rowCount() != b.rowCount())
+            return false;
+        for (int r = 0; r < a.rowCount(); ++r) {
+            if (a.row(r) != b.row(r))
+                return false;
+        }
+        return true;
     }
     friend bool operator!=(const RecipeTable &a, const RecipeTable &b) { return !(a == b); }
 
 private:
+    struct Packed
+    {
+        int rows = 0;
+        QString text;
+        QList<qsizetype> starts;
+    };
+
     QStringList normalized(const QStringList &values) const;
+    // Turns packed values into rows of their own before a change.
+    void unpack();
+    QStringView packedValue(int row, int field) const;
 
     QList<FieldDef> m_fields;
     QList<QStringList> m_rows;
+    QSharedPointer<const Packed> m_packed; // shared by copies until one changes
     int m_current = -1;
     bool m_open = false;
 };

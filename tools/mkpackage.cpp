@@ -115,8 +115,10 @@ int main(int argc, char **argv)
     }
 
     QDir().mkpath(QFileInfo(outPath).absolutePath());
-    if (!WritePackageFile(info, outPath, table, info.Version, &error)) {
-        std::fprintf(stderr, "mkpackage: %s: %s\n", qPrintable(outPath), qPrintable(error));
+    PackageError packError;
+    if (!WritePackageFile(info, outPath, table, info.Version, &packError)) {
+        std::fprintf(stderr, "mkpackage: %s: fault %d %s\n", qPrintable(outPath), int(packError.code),
+                     qPrintable(packError.detail));
         return 1;
     }
 
@@ -124,9 +126,9 @@ int main(int argc, char **argv)
     // trailing blanks, for one, would not).
     RecipeTable readTable;
     TPackageInfo readInfo;
-    if (!ReadPackageFile(outPath, &readTable, &readInfo, &error)) {
-        std::fprintf(stderr, "mkpackage: %s does not read back: %s\n", qPrintable(outPath),
-                     qPrintable(error));
+    if (!ReadPackageFile(outPath, &readTable, &readInfo, &packError)) {
+        std::fprintf(stderr, "mkpackage: %s does not read back: fault %d %s\n", qPrintable(outPath),
+                     int(packError.code), qPrintable(packError.detail));
         QFile::remove(outPath);
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "testfiles.h"
 #include "IniFileIO.h"
+#include "PackageErrorText.h"
+#include "packdatafile.h"
 #include "ProgramDir.h"
 #include "gbktext.h"
 #include "writefailure.h"
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -206,4 +210,78 @@ TEST(ProgramDir, EnvironmentOverrides)
     qputenv(ProgramDir::EnvironmentVariable, other.path().toUtf8());
     EXPECT_EQ(ProgramDir::resolve(exe.path(), user.path()), other.path() + '/');
     qunsetenv(ProgramDir::EnvironmentVariable);
+}
+
+// Every way a package file can fail to read, as a window words it: one
+// Chinese sentence naming the file, with no word of the library's or the
+// system's outside the file name; only the system's own text (a file that
+// cannot be opened) may follow as a detail.
+TEST(PackageErrorText, EveryReadFailureIsOneChineseSentence)
+{
+    QTemporaryDir dir;
+    TPackageInfo info;
+    info.Version = QStringLiteral("1.1");
+    info.Title = QStringLiteral("家常菜");
+    RecipeTable recipes(RecipeTable::recipeFields());
+    recipes.open();
+    recipes.appendRow({QStringLiteral("红烧肉")});
+    const QString good = dir.filePath("good.cpk");
+    ASSERT_TRUE(WritePackageFile(info, good, recipes, info.Version));
+    QByteArray plain;
+    ASSERT_TRUE(LoadPackageData(good, &plain));
+    auto packed = [](const QByteArray &data) {
+        QByteArray out;
+        CompressData(data, &out);
+        return out;
+    };
+    QByteArray wrongPacketVersion = plain;
+    wrongPacketVersion[1000 + 4] = char(0x93); // the data packet's own version
+    const struct { const char *name; QByteArray bytes; PackageErrorCode code; } cases[] = {
+        {"not-zlib.cpk", "just some text", PackageErrorCode::NotPackage},
+        {"cut.cpk", packed(plain).left(30), PackageErrorCode::NotPackage},
+        {"short.cpk", packed(plain.left(500)), PackageErrorCode::HeaderCut},
+        {"empty.cpk", {}, PackageErrorCode::HeaderCut},
+        {"no-recipes.cpk", packed(plain.left(1000)), PackageErrorCode::PayloadDamaged},
+        {"packet.cpk", packed(wrongPacketVersion), PackageErrorCode::PayloadDamaged},
+        {"tail.cpk", packed(plain + "xy"), PackageErrorCode::PayloadDamaged},
+    };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    auto check = [&](const QString &path, PackageErrorCode code, bool systemDetail) {
+        RecipeTable table;
+        TPackageInfo read;
+        PackageError error;
+        ASSERT_FALSE(ReadPackageFile(path, &table, &read, &error)) << path.toStdString();
+        EXPECT_EQ(error.code, code) << path.toStdString();
+        const QString sentence = packageErrorSentence(error);
+        const QString shownPath = QDir::toNativeSeparators(path);
+        EXPECT_TRUE(sentence.contains(shownPath)) << sentence.toStdString();
+        EXPECT_FALSE(QString(sentence).remove(shownPath).contains(latin)) << sentence.toStdString();
+        const QString message = packageErrorMessage(error);
+        EXPECT_TRUE(message.startsWith(sentence));
+        if (!systemDetail) {
+            EXPECT_FALSE(QString(message).remove(shownPath).contains(latin)) << message.toStdString();
+        }
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeFile(path, c.bytes);
+        check(path, c.code, false);
+    }
+    check(dir.filePath("missing.cpk"), PackageErrorCode::OpenFailed, true);
+
+    // The words exist for every code, writing ones included.
+    for (int code = int(PackageErrorCode::OpenFailed); code <= int(PackageErrorCode::StreamNotOpen); ++code) {
+        const QString sentence = packageErrorSentence({PackageErrorCode(code), QStringLiteral("/a/b.cpk"), {}});
+        EXPECT_FALSE(QString(sentence).remove(QDir::toNativeSeparators("/a/b.cpk")).contains(latin)) << code;
+        EXPECT_TRUE(sentence.endsWith(QStringLiteral("。"))) << code;
+    }
+}
+
+TEST(PackageErrorText, DatesShowYearMonthDayWhateverTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(shownDate(QDate(2026, 12, 12)), QStringLiteral("2026/12/12"));
+    EXPECT_EQ(shownDate(QDate(2026, 3, 5)), QStringLiteral("2026/03/05"));
+    QLocale::setDefault(before);
 }

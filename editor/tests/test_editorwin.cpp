@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +115,9 @@ protected:
         };
         desk->askYesNo = answer;
         doc->askYesNo = answer;
+        // The window's own three-way box stays at hand for the one test of
+        // it; every other question goes through `answers`.
+        windowAsksSaveChanges = std::exchange(doc->askSaveChanges, nullptr);
         doc->chooseOpenFile = [this](const QString &) { return openChoice; };
         doc->chooseSaveFile = [this](const QString &proposed) { return saveChoice.isNull() ? proposed : saveChoice; };
         doc->showError = [this](const QString &text) { errors << text; };
@@ -150,8 +156,8 @@ protected:
         info.Title = title;
         const QString path = appDir() + QStringLiteral("packages/%1.cpk").arg(title);
         QDir().mkpath(appDir() + QStringLiteral("packages"));
-        QString error;
-        EXPECT_TRUE(WritePackageFile(info, path, table, info.Version, &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(WritePackageFile(info, path, table, info.Version, &error)) << error.detail.toStdString();
         return path;
     }
 
@@ -173,6 +179,7 @@ protected:
     std::unique_ptr<TpackConfigForm> packageSettings;
     std::unique_ptr<TSysSettingWin> systemSettings;
     std::deque<bool> answers;
+    std::function<TPackageDataModule::SaveAnswer(const QString &)> windowAsksSaveChanges;
     QString openChoice;
     QString saveChoice;
     QStringList textChoice;
@@ -243,6 +250,8 @@ TEST_F(EditorWindow, RecipeCommandsNeedAnOpenPackage)
     EXPECT_TRUE(desk->DBEditName->text().isEmpty());
     EXPECT_TRUE(desk->DBCombSeason->currentText().isEmpty());
     EXPECT_EQ(desk->glDBGrid1->model()->rowCount(), 0);
+    EXPECT_TRUE(desk->StatusTitle->text().isEmpty());
+    EXPECT_TRUE(desk->StatusCount->text().isEmpty());
 
     desk->NewPackage->trigger();
     for (QAction *a : needPackage)
@@ -282,6 +291,14 @@ TEST_F(EditorWindow, StatusPanelsFollowTheCommands)
     EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("广东汤品"));
     EXPECT_EQ(desk->StatusCount->text(), QStringLiteral("共2条菜谱"));
     EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
+
+    // A title longer than its field ends in "…"; the whole is the tool tip.
+    const QString longTitle = QString(20, QChar(0x6C64)); // 汤, the 40 bytes a title holds
+    openChoice = writePackage(longTitle, {QStringLiteral("老火汤")});
+    desk->OpenPackage->trigger();
+    EXPECT_TRUE(desk->StatusTitle->text().endsWith(QChar(0x2026))) << desk->StatusTitle->text().toStdString();
+    EXPECT_LT(desk->StatusTitle->text().size(), longTitle.size());
+    EXPECT_EQ(desk->StatusTitle->toolTip(), longTitle);
 }
 
 TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
@@ -308,10 +325,21 @@ TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
     desk->DBCombTaste->setCurrentIndex(1);
     EXPECT_EQ(field(u"taste"), QStringLiteral("甜"));
 
-    // A box holds no more than its field: 来源 stops at 40 bytes.
+    // A box holds no more than its field: a longer text is refused as it
+    // is typed, with the limit named, and the value before it stays.
     desk->DBEditFrom->setText(QString());
     desk->DBEditFrom->insert(QStringLiteral("a") + QString(25, Cai[0]));
-    EXPECT_EQ(desk->DBEditFrom->text(), QStringLiteral("a") + QString(19, Cai[0]));
+    EXPECT_EQ(desk->DBEditFrom->text(), QString());
+    desk->DBCombTime->setEditText(QStringLiteral("120分钟"));
+    EXPECT_EQ(field(u"time"), QStringLiteral("120分钟"));
+    desk->DBCombTime->lineEdit()->end(false);
+    desk->DBCombTime->lineEdit()->insert(QStringLiteral("以上"));
+    EXPECT_EQ(desk->DBCombTime->currentText(), QStringLiteral("120分钟"));
+    EXPECT_EQ(field(u"time"), QStringLiteral("120分钟"));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("“来源”太长：最多可以有40个字节"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("“烹调时间”太长：最多可以有8个字节"))) << errors[1].toStdString();
+    errors.clear();
 
     // An edit in the grid reaches the card; moving away commits it.
     grid->setData(grid->index(1, tasteCol), QStringLiteral("辣"));
@@ -410,6 +438,37 @@ TEST_F(EditorWindow, WindowAndPanelsKeepTheirMinimumSizes)
 }
 
 // --- closing -------------------------------------------------------------------
+
+// Only 否 drops the package: Esc and the box's close button put the question
+// away and keep the editor open with it.
+TEST_F(EditorWindow, SaveQuestionPutAwayKeepsTheEditorAndThePackage)
+{
+    start();
+    QTest::keyClicks(desk->DBEditName, QStringLiteral("x"));
+    doc->askSaveChanges = windowAsksSaveChanges;
+    const auto answerWith = [](std::function<void(QMessageBox *)> act) {
+        QTimer::singleShot(0, [act] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("是否保存当前菜谱包?"));
+            act(box);
+        });
+    };
+    const std::function<void(QMessageBox *)> putAway[] = {
+        [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox *box) { box->close(); },
+    };
+    for (const auto &act : putAway) {
+        answerWith(act);
+        EXPECT_FALSE(desk->close());
+        EXPECT_TRUE(desk->isVisible());
+        EXPECT_TRUE(doc->isPackageOpen());
+        EXPECT_EQ(field(u"name"), QStringLiteral("新菜谱x"));
+    }
+    answerWith([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_TRUE(desk->close());
+    EXPECT_FALSE(doc->isPackageOpen());
+}
 
 TEST_F(EditorWindow, ClosingAsksAndACancelledSaveKeepsTheEditorOpen)
 {
@@ -538,9 +597,9 @@ TEST_F(EditorWindow, DroppedFilesAreListedAndSteppedThrough)
     writeFile(html, "<title>Soup</title><body><p>water</p></body>");
 
     ASSERT_TRUE(dropFiles(desk.get(), {txt, jpg, htm, word, html}));
-    const QStringList listed = {QDir::toNativeSeparators(txt), QDir::toNativeSeparators(htm),
-                                QDir::toNativeSeparators(html)};
-    EXPECT_EQ(items(desk->ComboFileList), listed);
+    EXPECT_EQ(items(desk->ComboFileList), (QStringList{"配料.txt", "红烧肉.HTM", "soup.html"}));
+    EXPECT_EQ(desk->ComboFileList->itemData(1, Qt::ToolTipRole).toString(), QDir::toNativeSeparators(htm));
+    EXPECT_EQ(desk->ComboFileList->toolTip(), QDir::toNativeSeparators(txt));
     EXPECT_EQ(desk->ComboFileList->currentIndex(), 0);
     EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("第一行\n第二行"));
 

@@ -1,4 +1,5 @@
 #include "testfiles.h"
+#include "HtmlEntities.h"
 #include "HtmlTagCleaner.h"
 #include "TextImport.h"
 #include "datapacket.h"
@@ -302,6 +303,9 @@ TEST(CleanHtmlPage, TitleAndBody)
         {u"<title>A&nbsp;B&NBSP;C</title><body>A&nbsp;B&NBSP;C</body>", u"AB&NBSP;C", u"ABC\r\n"},
         {u"<body>\r\n　　第一行　\r\n 　第二行\r\n　 　\r\n\t尾 \r\n</body>", u"",
          u"第一行　\r\n　第二行\r\n尾\r\n"},
+        // References the tables leave are decoded after them.
+        {u"<title>&quot;鱼&quot; &mdash; &#39;汤&#39;</title><body>&copy;&#x4E2D;&#20013;&hellip;&apos;</body>",
+         u"\"鱼\" \u2014 '汤'", u"\u00A9中中\u2026'\r\n"},
         {u"", u"", u""},
     };
     const CleanerTables tables;
@@ -310,6 +314,23 @@ TEST(CleanHtmlPage, TitleAndBody)
         EXPECT_EQ(info.title, s(c.title)) << visible(s(c.page));
         EXPECT_EQ(info.body, s(c.body)) << visible(s(c.page));
     }
+}
+
+TEST(HtmlTagCleaner, DecodesEveryCharacterReference)
+{
+    const struct { const char16_t *text; const char16_t *decoded; } cases[] = {
+        {u"a&lt;b&gt;c&amp;d&quot;e&apos;", u"a<b>c&d\"e'"},
+        {u"&Eacute;&eacute;&szlig;&yuml;&Omega;&sigmaf;&euro;&trade;&rarr;&hearts;", u"\u00C9\u00E9\u00DF\u00FF\u03A9\u03C2\u20AC\u2122\u2192\u2665"},
+        {u"&#39;&#x27;&#X4e2d;&#128512;", u"''中\U0001F600"},
+        {u"1&nbsp;2", u"1 2"},             // a plain space, as recipe texts hold it
+        {u"&#0;&#xD800;&#1114112;x", u"x"}, // no character: dropped
+        // Not references: left as they are.
+        {u"&NBSP; &Copy; &bogus; & amp; &amp &#; &#x; &#12a;", u"&NBSP; &Copy; &bogus; & amp; &amp &#; &#x; &#12a;"},
+        {u"&&lt;;", u"&<;"},
+        {u"", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlTagCleaner::DecodeHtmlEntities(s(c.text)), s(c.decoded)) << visible(s(c.text));
 }
 
 // ---- Character sets ---------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,8 @@ protected:
         const QString path = packages() + name;
         QDir().mkpath(packages());
         // Layout 1.1 whatever the version field says, to make unknown versions.
-        QString error;
-        EXPECT_TRUE(WritePackageFile(info, path, table, QStringLiteral("1.1"), &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(WritePackageFile(info, path, table, QStringLiteral("1.1"), &error)) << error.detail.toStdString();
         return path;
     }
 
@@ -103,8 +104,8 @@ protected:
     {
         TPackageInfo info;
         RecipeTable table;
-        QString error;
-        EXPECT_TRUE(ReadPackageFile(path, &table, &info, &error)) << error.toStdString();
+        PackageError error;
+        EXPECT_TRUE(ReadPackageFile(path, &table, &info, &error)) << error.detail.toStdString();
         return {info, table};
     }
 
@@ -327,7 +328,7 @@ TEST_F(Document, CancelledOrFailedSaveKeepsThePackageModified)
     saveChoice = appDir() + QStringLiteral("notafolder/菜谱.cpk");
     EXPECT_FALSE(doc->actSavePackage());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("无法保存菜谱包")));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("无法写入菜谱包")));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Not a directory"))
                 || errors[0].contains(QStringLiteral("No such file")))
         << errors[0].toStdString();
@@ -438,8 +439,8 @@ TEST_F(Document, UnusablePackagesAreRefusedWithoutAHalfOpenDocument)
         const char *says;
     };
     const Case cases[] = {
-        {"damaged.cpk", QByteArray("\x78\xDA") + "not really deflate data", "无法打开菜谱包"},
-        {"empty.cpk", QByteArray(), "无法打开菜谱包"},
+        {"damaged.cpk", QByteArray("\x78\xDA") + "not really deflate data", "不是菜谱包"},
+        {"empty.cpk", QByteArray(), "包头不完整"},
         {"future.cpk", QByteArray(), "2.0"},
     };
     for (const Case &c : cases) {
@@ -670,8 +671,9 @@ TEST_F(Document, SavedPackageImportsIntoTheViewerAndIsFound)
     TMainDataModule store(appDir());
     ASSERT_TRUE(store.OpenMDBExecute(&error)) << error.toStdString();
     store.CurPackagePath = doc->PackageFileName;
-    ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &error))
-        << error.toStdString();
+    PackageError readError;
+    ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo, &readError))
+        << readError.detail.toStdString();
     EXPECT_EQ(store.CurPackageInfo.Title, QStringLiteral("编辑器做的菜谱包"));
     ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << error.toStdString();
     EXPECT_EQ(store.recipeCount(), 3);
@@ -688,4 +690,76 @@ TEST_F(Document, SavedPackageImportsIntoTheViewerAndIsFound)
     EXPECT_EQ(Gbk::decode(StringCryp::UnscrambleText(kungPao.source)), QStringLiteral("鸡胸肉 300克\r\n花生米 50克"));
     EXPECT_EQ(Gbk::decode(StringCryp::UnscrambleText(kungPao.cooking)), QStringLiteral("1. 鸡肉切丁。\r\n2. 爆炒。"));
     EXPECT_EQ(kungPao.package, QFileInfo(doc->PackageFileName).fileName());
+}
+
+// Every field the editor fills, at its full width in bytes, must fit the
+// viewer's columns: one refused value would refuse the whole package.
+TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
+{
+    struct Case { const char *what; QChar fill; int bytesPerChar; };
+    const Case cases[] = {{"ascii", QLatin1Char('x'), 1}, {"chinese", QChar(0x83DC), 2}}; // 菜
+    for (const Case &c : cases) {
+        TRecipeDataSet &t = *doc->MainPackage;
+        const char *const categories[] = {"time", "ctype", "stype", "taste", "season", "style"};
+        t.setFieldValue(u"name", QString(60 / c.bytesPerChar, c.fill));
+        for (const char *field : categories)
+            t.setFieldValue(QString::fromLatin1(field), QString(8 / c.bytesPerChar, c.fill));
+        t.setFieldValue(u"from", QString(40 / c.bytesPerChar, c.fill));
+        TPackageInfo header = doc->headerValues();
+        header.Title = QString(40 / c.bytesPerChar, c.fill);
+        header.Author = QString(40 / c.bytesPerChar, c.fill);
+        doc->setHeaderValues(header);
+        doc->PackageFileName = appDir() + QStringLiteral("packages/%1.cpk").arg(QLatin1String(c.what));
+        QDir().mkpath(packages());
+        ASSERT_TRUE(doc->actSavePackage()) << c.what << " " << errors.join(QLatin1Char('\n')).toStdString();
+
+        QTemporaryDir libDir;
+        QString error;
+        ASSERT_TRUE(TMainDataModule::CreateLibrary(libDir.path() + QStringLiteral("/data/cookbook.mdb"), &error));
+        TMainDataModule store(libDir.path() + QLatin1Char('/'));
+        ASSERT_TRUE(store.OpenMDBExecute(&error)) << error.toStdString();
+        store.CurPackagePath = doc->PackageFileName;
+        ASSERT_TRUE(ReadPackageFile(store.CurPackagePath, &store.PackageDataSet, &store.CurPackageInfo));
+        ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << c.what << " " << error.toStdString();
+        ASSERT_EQ(store.recipeCount(), 1) << c.what;
+        const auto stored = store.recipe(1); // the first id of a new library
+        ASSERT_TRUE(stored.has_value()) << c.what;
+        const CookbookRow &row = *stored;
+        EXPECT_EQ(row.name, QString(60 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(row.time, QString(8 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(row.style, QString(8 / c.bytesPerChar, c.fill)) << c.what;
+        EXPECT_EQ(store.packageInfos().value(0).title, header.Title) << c.what;
+    }
+}
+
+// The save compresses and writes on a thread of its own while the event
+// loop goes on (the window keeps drawing), with the document marked as
+// saving, and answers only once the file is there.
+TEST_F(Document, SaveWritesOnItsOwnThreadWhileEventsGoOn)
+{
+    TRecipeDataSet &t = *doc->MainPackage;
+    for (int i = 0; i < 2000; ++i) {
+        t.setFieldValue(u"name", QStringLiteral("菜%1").arg(i));
+        t.setFieldValue(u"cooking", QString(200, QChar(0x7092)));
+        doc->actNewRecord();
+    }
+    QList<bool> states;
+    bool savingSeen = false;
+    bool eventsRan = false;
+    QObject::connect(doc.get(), &TPackageDataModule::savingChanged, [&](bool saving) {
+        states << saving;
+        savingSeen = savingSeen || doc->isSaving();
+        if (saving)
+            QTimer::singleShot(0, [&] { eventsRan = doc->isSaving(); });
+    });
+    doc->PackageFileName = packages() + QStringLiteral("大.cpk");
+    QDir().mkpath(packages());
+    ASSERT_TRUE(doc->actSavePackage()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(states, (QList<bool>{true, false}));
+    EXPECT_TRUE(savingSeen);
+    EXPECT_TRUE(eventsRan);
+    EXPECT_FALSE(doc->isSaving());
+    EXPECT_FALSE(doc->PackageModified);
+    const auto [info, table] = readBack(doc->PackageFileName);
+    EXPECT_EQ(table.rowCount(), doc->MainPackage->recordCount());
 }

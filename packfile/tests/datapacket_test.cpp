@@ -51,9 +51,9 @@ TEST(DataPacket, RoundTripsAnyFieldList)
         ASSERT_TRUE(packet.startsWith("prefixKSDP"));
 
         RecipeTable loaded = sentinelTable();
-        QString error;
+        PackageError error;
         ASSERT_TRUE(DataPacket::load(QByteArrayView(packet).sliced(6), &loaded, &error))
-            << qPrintable(error);
+            << qPrintable(error.detail);
         EXPECT_TRUE(loaded.isOpen());
         EXPECT_EQ(loaded.fields(), original.fields());
         EXPECT_EQ(loaded.rowCount(), original.rowCount());
@@ -73,9 +73,9 @@ TEST(DataPacket, SaveRefusesTablesItCannotDescribe)
     };
     for (const QList<FieldDef> &fields : bad) {
         QByteArray out("keep");
-        QString error;
+        PackageError error;
         EXPECT_FALSE(DataPacket::save(RecipeTable(fields), &out, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.code, PackageErrorCode::BadFields);
         EXPECT_EQ(out, QByteArray("keep"));
     }
 }
@@ -110,9 +110,10 @@ TEST(DataPacket, LoadRefusesDamagedPackets)
     };
     for (const Case &c : cases) {
         RecipeTable t = sentinelTable();
-        QString error;
+        PackageError error;
         EXPECT_FALSE(DataPacket::load(c.bytes, &t, &error)) << c.what;
-        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(error.code, PackageErrorCode::PayloadDamaged) << c.what;
+        EXPECT_FALSE(error.detail.isEmpty()) << c.what;
         EXPECT_EQ(t, sentinelTable()) << c.what;
     }
     // The hand-made form itself is right: the last packet loads without its
@@ -132,4 +133,30 @@ TEST(DataPacket, LoadRefusesEveryTruncation)
         ASSERT_FALSE(DataPacket::load(QByteArrayView(packet).first(n), &t)) << n;
         ASSERT_EQ(t, sentinelTable()) << n;
     }
+}
+
+// A loaded table holds its values packed until the first change; a change
+// to it or to a copy must leave the other as it was.
+TEST(DataPacket, LoadedTableChangesLikeAnyOther)
+{
+    const RecipeTable original = sampleRecipes(3);
+    QByteArray packet;
+    ASSERT_TRUE(DataPacket::save(original, &packet));
+    RecipeTable loaded;
+    ASSERT_TRUE(DataPacket::load(packet, &loaded));
+
+    RecipeTable copy = loaded;
+    copy.setValue(1, 0, QStringLiteral("改过的菜名"));
+    copy.removeRow(0);
+    ASSERT_EQ(copy.rowCount(), 2);
+    EXPECT_EQ(copy.value(0, 0), QStringLiteral("改过的菜名"));
+    EXPECT_EQ(copy.row(1), original.row(2));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(loaded.row(r), original.row(r)) << r;
+
+    loaded.appendRow({QStringLiteral("新菜")});
+    ASSERT_EQ(loaded.rowCount(), 4);
+    EXPECT_EQ(loaded.row(2), original.row(2));
+    EXPECT_EQ(loaded.value(3, 0), QStringLiteral("新菜"));
+    EXPECT_EQ(loaded.currentRow(), 3);
 }

@@ -24,10 +24,10 @@ void readVariant(const QByteArray &file, Tally *tally, const char *kind, qsizety
 {
     RecipeTable table = sentinelTable();
     TPackageInfo info = sentinelInfo();
-    QString error;
+    PackageError error;
     if (!ReadPackageBytes(file, &table, &info, &error)) {
         ++tally->refused;
-        ASSERT_FALSE(error.isEmpty()) << kind << " " << where;
+        ASSERT_NE(error.code, PackageErrorCode::None) << kind << " " << where;
         ASSERT_EQ(table, sentinelTable()) << kind << " " << where;
         return;
     }
@@ -108,7 +108,7 @@ TEST(PackageMutation, EveryVariantIsReadWhole_OrRefusedCleanly)
         auto readsAsOriginal = [&](const QByteArray &variant, const char *kind, qsizetype where) {
             RecipeTable table = sentinelTable();
             TPackageInfo read = sentinelInfo();
-            QString error;
+            PackageError error;
             if (ReadPackageBytes(variant, &table, &read, &error)) {
                 ++fileTally.accepted;
                 ASSERT_EQ(table, recipes) << kind << " " << where;
@@ -118,7 +118,7 @@ TEST(PackageMutation, EveryVariantIsReadWhole_OrRefusedCleanly)
                 ASSERT_EQ(read, expected) << kind << " " << where;
             } else {
                 ++fileTally.refused;
-                ASSERT_EQ(error, QStringLiteral("Error")) << kind << " " << where;
+                ASSERT_EQ(error.code, PackageErrorCode::NotPackage) << kind << " " << where;
                 ASSERT_EQ(table, sentinelTable()) << kind << " " << where;
                 ASSERT_EQ(read, sentinelInfo()) << kind << " " << where;
             }

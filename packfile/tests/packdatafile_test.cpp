@@ -59,8 +59,8 @@ TEST_F(PackageFile, RoundTripsBothLayouts)
         const TPackageInfo info = sampleInfo(version);
         const RecipeTable recipes = sampleRecipes(25);
         const QString file = path(QStringLiteral("菜谱包%1.cpk").arg(version));
-        QString error;
-        ASSERT_TRUE(WritePackageFile(info, file, recipes, version, &error)) << qPrintable(error);
+        PackageError error;
+        ASSERT_TRUE(WritePackageFile(info, file, recipes, version, &error)) << qPrintable(error.detail);
         EXPECT_TRUE(readBytes(file).startsWith("\x78\xDA")) << qPrintable(version);
 
         QString readVersion;
@@ -69,7 +69,7 @@ TEST_F(PackageFile, RoundTripsBothLayouts)
 
         RecipeTable table;
         TPackageInfo read;
-        ASSERT_TRUE(ReadPackageFile(file, &table, &read, &error)) << qPrintable(error);
+        ASSERT_TRUE(ReadPackageFile(file, &table, &read, &error)) << qPrintable(error.detail);
         TPackageInfo expected = info;
         if (version == QLatin1String("1.0"))
             expected.Language = QStringLiteral("中文"); // no such field in 1.0
@@ -169,9 +169,9 @@ TEST_F(PackageFile, OnlyExactVersionTextsChooseALayout)
     for (const Case &c : cases) {
         RecipeTable table = sentinelTable();
         TPackageInfo info = sentinelInfo();
-        QString error;
+        PackageError error;
         ASSERT_TRUE(ReadPackageBytes(compressed(withVersionField(c.field)), &table, &info, &error))
-            << c.field.constData() << qPrintable(error);
+            << c.field.constData() << qPrintable(error.detail);
         if (c.recognised) {
             EXPECT_EQ(info.Version, QStringLiteral("1.1")) << c.field.constData();
             EXPECT_EQ(table, sampleRecipes(2)) << c.field.constData();
@@ -192,27 +192,27 @@ TEST_F(PackageFile, UnreadableFilesChangeNothing)
     const QByteArray good = compressed(packageData(sampleInfo(QStringLiteral("1.1")), sampleRecipes(3)));
     QByteArray flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
-    struct Case { const char *what; QString file; QString error; };
+    using Code = PackageErrorCode;
+    struct Case { const char *what; QString file; Code code; };
     const Case cases[] = {
-        {"missing", path(QStringLiteral("none.cpk")), QString()},
-        {"directory", dir.path(), QString()},
-        {"empty", writeBytes(QStringLiteral("empty.cpk"), {}), QString()},
-        {"not zlib", writeBytes(QStringLiteral("text.cpk"), "1.1 not a package at all"), QStringLiteral("Error")},
-        {"cut short", writeBytes(QStringLiteral("cut.cpk"), good.left(good.size() / 2)), QStringLiteral("Error")},
-        {"flipped bit", writeBytes(QStringLiteral("flip.cpk"), flipped), QStringLiteral("Error")},
-        {"shorter than the version", writeBytes(QStringLiteral("short.cpk"), compressed("1.1")), QString()},
+        {"missing", path(QStringLiteral("none.cpk")), Code::OpenFailed},
+        {"directory", dir.path(), Code::OpenFailed},
+        {"empty", writeBytes(QStringLiteral("empty.cpk"), {}), Code::HeaderCut},
+        {"not zlib", writeBytes(QStringLiteral("text.cpk"), "1.1 not a package at all"), Code::NotPackage},
+        {"cut short", writeBytes(QStringLiteral("cut.cpk"), good.left(good.size() / 2)), Code::NotPackage},
+        {"flipped bit", writeBytes(QStringLiteral("flip.cpk"), flipped), Code::NotPackage},
+        {"shorter than the version", writeBytes(QStringLiteral("short.cpk"), compressed("1.1")), Code::HeaderCut},
     };
     for (const Case &c : cases) {
         RecipeTable table = sentinelTable();
         TPackageInfo info = sentinelInfo();
-        QString error, versionError, version;
+        PackageError error, versionError;
+        QString version;
         EXPECT_FALSE(ReadPackageFile(c.file, &table, &info, &error)) << c.what;
         EXPECT_FALSE(ReadPackageVersion(c.file, &version, &versionError)) << c.what;
-        EXPECT_FALSE(error.isEmpty()) << c.what;
-        EXPECT_EQ(versionError, error) << c.what;
-        if (!c.error.isEmpty()) {
-            EXPECT_EQ(error, c.error) << c.what;
-        }
+        EXPECT_EQ(error.code, c.code) << c.what;
+        EXPECT_EQ(error.path, c.file) << c.what;
+        EXPECT_EQ(versionError.code, error.code) << c.what;
         EXPECT_EQ(table, sentinelTable()) << c.what;
         EXPECT_EQ(info, sentinelInfo()) << c.what;
     }
@@ -226,9 +226,9 @@ TEST_F(PackageFile, ShortOrDamagedDataKeepsTheHeaderReadBeforeIt)
     // Ends inside Author (80..119): Version, Language and Title were read.
     RecipeTable table = sentinelTable();
     TPackageInfo info = sentinelInfo();
-    QString error;
+    PackageError error;
     EXPECT_FALSE(ReadPackageBytes(compressed(data.left(100)), &table, &info, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Stream read error"))) << qPrintable(error);
+    EXPECT_EQ(error.code, PackageErrorCode::HeaderCut);
     TPackageInfo partial = sentinelInfo();
     partial.Version = written.Version;
     partial.Language = written.Language;
@@ -241,7 +241,7 @@ TEST_F(PackageFile, ShortOrDamagedDataKeepsTheHeaderReadBeforeIt)
         table = sentinelTable();
         info = sentinelInfo();
         EXPECT_FALSE(ReadPackageBytes(compressed(bad), &table, &info, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.code, PackageErrorCode::PayloadDamaged);
         EXPECT_EQ(info, written);
         EXPECT_EQ(table, sentinelTable());
     }
@@ -266,15 +266,16 @@ TEST_F(PackageFile, UnknownWriteVersionCreatesNoFile)
     const TPackageInfo info = sampleInfo(QStringLiteral("1.1"));
     for (const QString &version : {QStringLiteral("1.2"), QStringLiteral(" 1.1"), QString()}) {
         const QString file = path(QStringLiteral("never.cpk"));
-        QString error;
+        PackageError error;
         EXPECT_FALSE(WritePackageFile(info, file, sampleRecipes(1), version, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.code, PackageErrorCode::UnknownVersion);
         EXPECT_FALSE(QFile::exists(file));
     }
-    QString error;
+    PackageError error;
     EXPECT_FALSE(WritePackageFile(info, path(QStringLiteral("no/such/dir.cpk")), sampleRecipes(1),
                                   QStringLiteral("1.1"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.code, PackageErrorCode::WriteFailed);
+    EXPECT_EQ(error.path, path(QStringLiteral("no/such/dir.cpk")));
 }
 
 TEST(ZlibLayer, TrailingBytesAfterTheStreamAreIgnored)
@@ -298,15 +299,16 @@ TEST(ZlibLayer, DecompressionStopsAtTheSizeLimit)
         packed.truncate(qsizetype(packedSize));
         ASSERT_LT(packed.size(), 100 * 1024);
         QByteArray out;
-        QString error;
+        PackageError error;
         const bool ok = DecompressData(packed, &out, &error);
-        EXPECT_EQ(ok, size == MaxPackageDataSize) << qPrintable(error);
+        EXPECT_EQ(ok, size == MaxPackageDataSize);
+        EXPECT_EQ(error.code, ok ? PackageErrorCode::None : PackageErrorCode::TooLarge);
         EXPECT_EQ(out.size(), ok ? size : 0);
     }
     QByteArray out;
-    QString error;
+    PackageError error;
     EXPECT_FALSE(CompressData(zeros, &out, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.code, PackageErrorCode::TooLarge);
 }
 
 TEST(ZlibLayer, StreamsWorkFromTheirPositions)
@@ -337,7 +339,7 @@ TEST(ZlibLayer, StreamsWorkFromTheirPositions)
     EXPECT_EQ(dest.pos(), 0);
 
     packed.seek(4); // inside the stream
-    QString error;
+    PackageError error;
     EXPECT_FALSE(DecompressStream(packed, dest, &error));
-    EXPECT_EQ(error, QStringLiteral("Error"));
+    EXPECT_EQ(error.code, PackageErrorCode::NotPackage);
 }

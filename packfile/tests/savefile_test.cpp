@@ -1,3 +1,4 @@
+#include "packageerror.h"
 #include "packdatafile.h"
 #include "packtestdata.h"
 #include "savefile.h"
@@ -25,9 +26,9 @@ FileWriter saveWhole(const QByteArray &bytes)
 FileWriter writePackage(const QString &version)
 {
     return [version](const QString &path) {
-        QString error;
+        PackageError error;
         return WritePackageFile(sampleInfo(version), path, sampleRecipes(40), version, &error)
-            || error.isEmpty();
+            || error.code == PackageErrorCode::None || error.detail.isEmpty();
     };
 }
 

@@ -95,11 +95,7 @@ void TMainForm::RandomNaviExecute()
 {
     if (!m_store)
         return;
-    const int count = m_store->recipeCount();
-    if (count <= 0)
-        return;
-    const std::optional<RowLocator> row = m_store->locatorAt(int(QRandomGenerator::global()->bounded(count)));
-    if (!row || !m_store->moveTo(*row))
+    if (!m_store->moveToRandom(*QRandomGenerator::global()))
         return;
     ShowCookBook();
     AddToHistory();

@@ -84,6 +84,9 @@ public:
     QAction *quit = nullptr;
 
     void LoadIndexTree();
+    // Drops from every tree, the basket, the history and the page what the
+    // recipe table no longer holds (StoreCheck.cpp).
+    void CheckAgainstStore();
     void ShowCookBook();
     // Opens every group and key of the index, in steps (see IndexExpander).
     void FullExpClick();

@@ -206,8 +206,12 @@ void TMainForm::LoadThemeList()
 
 void TMainForm::appendPackageTheme(const QString &title, RowLocator row)
 {
-    const BusyFlag busy(m_themeTreeBusy);
-    ThemeListTree->addTopLevelItem(newThemeNode(title, row));
+    {
+        const BusyFlag busy(m_themeTreeBusy);
+        ThemeListTree->addTopLevelItem(newThemeNode(title, row));
+    }
+    // The "加入主题菜谱" sub-menus list the themes too.
+    GeneThemeMenu();
 }
 
 void TMainForm::fillThemeMenu(QMenu *menu, const std::function<QTreeWidget *()> &sourceTree)
@@ -330,9 +334,22 @@ void TMainForm::EditThemeTitleClick()
 
 void TMainForm::ThemeListTreeEdited(QTreeWidgetItem *node)
 {
-    Q_UNUSED(node); // the node already carries the new title
-    if (!m_store)
+    if (!m_store || !node)
         return;
+    // The node already carries the typed title. Blanks at its ends are
+    // dropped; an empty title is refused and the stored one comes back.
+    const QString typed = node->text(0);
+    QString title = typed.trimmed();
+    if (title.isEmpty()) {
+        const std::optional<ThemeRow> stored = m_store->theme(themeRowOf(node));
+        title = stored ? stored->name : QStringLiteral("新主题");
+    }
+    if (title != typed) {
+        const BusyFlag busy(m_themeTreeBusy);
+        node->setText(0, title);
+    }
+    if (title != typed.trimmed())
+        return; // nothing changed
     QString error;
     if (!m_store->SaveCurThemeExecute(&error))
         showError(error);

@@ -2,6 +2,7 @@
 
 #include "DataAccess.h"
 #include "MainWin.h"
+#include "PackageErrorText.h"
 #include "PlainMessages.h"
 #include "packdatafile.h"
 
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -343,9 +343,9 @@ void TPackageManegeWin::FileListBoxChange()
 
     RecipeTable table;
     TPackageInfo info;
-    QString error;
+    PackageError error;
     if (!ReadPackageFile(path, &table, &info, &error)) {
-        showUnreadable(QStringLiteral("无法读取这个文件：它已经损坏，或者不是菜谱包，不能导入。\n\n（%1）").arg(error));
+        showUnreadable(packageErrorMessage(error));
         return;
     }
     if (info.Version.isEmpty()) {
@@ -392,6 +392,7 @@ void TPackageManegeWin::AppendPackageExecute()
     LoadMdbPackage();
     FileListBoxChange();
     ManagerChanged = true;
+    m_main->CheckAgainstStore();
 }
 
 void TPackageManegeWin::LoadMdbPackage()
@@ -422,7 +423,7 @@ void TPackageManegeWin::PackageTreeViewChange(QTreeWidgetItem *node)
     LabelFilename->setText(QStringLiteral("原始文件名：") + info->filename);
     LabelArthor2->setText(captionAuthor() + info->arthor);
     LabelInputTIme->setText(QStringLiteral("安装时间：")
-                            + QLocale::system().toString(info->inputtime.date(), QLocale::ShortFormat));
+                            + shownDate(info->inputtime.date()));
     RichEditIntroMDB->setPlainText(memoText(info->intro));
 }
 
@@ -444,6 +445,7 @@ void TPackageManegeWin::RemovePackageExecute()
     }
     BlankInfoInMDB();
     ManagerChanged = true;
+    m_main->CheckAgainstStore();
     // The selected file may be the one just removed.
     if (m_fileShown)
         FileListBoxChange();

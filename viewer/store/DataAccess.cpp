@@ -192,6 +192,20 @@ int TMainDataModule::recipeCount() const
     return q.value(0).toInt();
 }
 
+QSet<RowLocator> TMainDataModule::recipeLocators() const
+{
+    QSet<RowLocator> locators;
+    if (!m_open[MainTable])
+        return locators;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id FROM Cookbook")))
+        return locators;
+    while (q.next())
+        locators.insert(q.value(0).toLongLong());
+    return locators;
+}
+
 QList<IndexRow> TMainDataModule::indexRows(const QString &firstField, const QString &secondField, int limit) const
 {
     QList<IndexRow> rows;
@@ -233,6 +247,36 @@ bool TMainDataModule::moveTo(RowLocator locator)
         return false;
     m_current = *row;
     return true;
+}
+
+bool TMainDataModule::moveToRandom(QRandomGenerator &random)
+{
+    if (!m_open[MainTable])
+        return false;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    // An id from 1 to the largest (read from the row id's tree, so at any
+    // size) is drawn and kept when its row exists: every row is equally
+    // likely, and the few gaps removals leave cost a draw or two. One
+    // statement per draw reads the row as moveTo() does.
+    q.prepare(QStringLiteral("SELECT id, name, source, cooking, style, ctype, time, taste, stype, season, package "
+                             "FROM Cookbook WHERE id = 1 + ? % (SELECT max(id) FROM Cookbook)"));
+    for (int draw = 0; draw < 64; ++draw) {
+        // 62 bits: the remainder's bias is far below anything measurable.
+        q.bindValue(0, qint64(random.generate64() >> 2));
+        if (!q.exec())
+            return false;
+        if (q.next()) {
+            m_current = rowFromQuery(q);
+            return true;
+        }
+    }
+    // A table that is mostly gaps: count and step, still uniform.
+    const int count = recipeCount();
+    if (count <= 0)
+        return false;
+    const std::optional<RowLocator> row = locatorAt(int(random.bounded(count)));
+    return row && moveTo(*row);
 }
 
 std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, QString *error)

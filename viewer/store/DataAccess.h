@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -137,10 +139,16 @@ public:
 
     // Reads one row; nothing when the locator's row no longer exists.
     std::optional<CookbookRow> recipe(RowLocator locator) const;
+    // The locators of every recipe there is, to check what windows still
+    // show against the table after packages come and go.
+    QSet<RowLocator> recipeLocators() const;
 
     // The current recipe row: the one on the page, which the output
     // commands act on. Moving to a removed row fails and leaves it as is.
     bool moveTo(RowLocator locator);
+    // Moves to a recipe drawn at random, each existing one equally likely,
+    // without reading the table through; false when the table is empty.
+    bool moveToRandom(QRandomGenerator &random);
     RowLocator currentLocator() const { return m_current.locator; }
     const CookbookRow &currentRecipe() const { return m_current; }
 

@@ -2,6 +2,7 @@
 
 #include "DataAccess.h"
 #include "RecipeKeys.h"
+#include "SchemaWideColumns.h"
 #include "StoreQuery.h"
 
 #include <QSqlError>
@@ -106,6 +107,7 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
 const std::vector<Step> &steps()
 {
     static const std::vector<Step> list = {
+        {2, widenRecipeColumns},
         {3, uniquePackageFileNames},
         {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
         {5, addGroupingIndexes},

@@ -174,6 +174,27 @@ TEST(ThemesPanel, CreateRetitleAndDeleteRebuildTheSubMenus)
     EXPECT_EQ(form.ThemeListTree->currentItem()->text(0), QStringLiteral("周末聚餐"));
     EXPECT_EQ(w.storedList("周末聚餐"), QString());
 
+    // Blanks at the ends are dropped; a title of blanks only is refused and
+    // the stored one stays.
+    for (const char *typed : {"  家宴 ", "   ", ""}) {
+        form.EditThemeTitle->trigger();
+        editor = openTitleEditor(form.ThemeListTree);
+        ASSERT_TRUE(editor);
+        editor->setText(QString::fromUtf8(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.ThemeListTree->currentItem()->text(0), QStringLiteral("家宴")) << typed;
+        EXPECT_EQ(w.storedList("家宴"), QString()) << typed;
+    }
+    EXPECT_EQ(ViewerWindow::captions(form.mnuAddToThemeBrw), (QStringList{"早餐", "晚餐", "家宴"}));
+    form.EditThemeTitle->trigger();
+    editor = openTitleEditor(form.ThemeListTree);
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("周末聚餐"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.ThemeListTree->currentItem()->text(0), QStringLiteral("周末聚餐"));
+
     // Deleting asks first; No keeps everything.
     w.answer = false;
     form.DeleteThemeAction->trigger();
@@ -207,7 +228,7 @@ TEST(ThemesPanel, CreateRetitleAndDeleteRebuildTheSubMenus)
     EXPECT_TRUE(w.errors.isEmpty());
 }
 
-TEST(ThemesPanel, AnImportedPackagesThemeIsListedButNotYetInTheMenus)
+TEST(ThemesPanel, AnImportedPackagesThemeIsListedAndOfferedInTheMenusAtOnce)
 {
     ViewerWindow w(breakfastAndSupper);
     TMainForm &form = *w.form;
@@ -226,7 +247,8 @@ TEST(ThemesPanel, AnImportedPackagesThemeIsListedButNotYetInTheMenus)
     EXPECT_EQ(ViewerWindow::texts(form.ThemeListTree), (QStringList{"早餐", "晚餐", "早餐"}));
     EXPECT_EQ(form.ThemeListTree->currentItem(), w.theme("早餐"));
     EXPECT_EQ(w.storedList("早餐"), QStringLiteral("豆浆|"));
-    EXPECT_EQ(ViewerWindow::captions(form.mnuAddToThemeBrw), (QStringList{"早餐", "晚餐"}));
+    EXPECT_EQ(ViewerWindow::captions(form.mnuAddToThemeBrw), (QStringList{"早餐", "晚餐", "早餐"}));
+    EXPECT_EQ(ViewerWindow::captions(w.searchThemeMenu()), (QStringList{"早餐", "晚餐", "早餐"}));
 
     // The package's theme is the second 早餐; selecting it shows its recipe.
     form.ThemeListTree->setCurrentItem(form.ThemeListTree->topLevelItem(2));

@@ -1,6 +1,7 @@
 // The package manager window over the real main window, offscreen.
 #include "IndexTree.h"
 #include "PackageManegeForm.h"
+#include "IndexTree.h"
 #include "RecipeDrop.h"
 #include "packagefixture.h"
 #include "packdatafile_base.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -190,8 +192,15 @@ TEST(PackageManager, ARefusedImportIsReportedAndTheFixedFileImports)
 {
     Manager m;
     TPackageManegeWin &win = *m.win;
-    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"),
-                 packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", "约20分钟"}}));
+    // Every value of an editor's package fits the store; only a package
+    // whose columns another program made wider can hold one that does not.
+    QList<FieldDef> wideFields = RecipeTable::recipeFields();
+    wideFields[4].size = 40; // time
+    RecipeTable wide(wideFields);
+    wide.open();
+    wide.appendRow({QStringLiteral("西湖醋鱼")});
+    wide.appendRow({QStringLiteral("东坡肉"), {}, {}, {}, QStringLiteral("小火慢慢炖上两个小时以上")});
+    writePackage(m.path("dongpo.cpk"), packageHeader("杭帮菜"), wide);
     win.show();
     m.select("dongpo.cpk");
     win.AppendPackage->trigger();
@@ -274,7 +283,7 @@ TEST(PackageManager, InstalledTabShowsDetailsAndRemovesAPackage)
     EXPECT_EQ(win.LabelFilename->text(), QStringLiteral("原始文件名：a.cpk"));
     EXPECT_EQ(win.LabelArthor2->text(), QStringLiteral("作者：老王"));
     EXPECT_EQ(win.LabelInputTIme->text(),
-              QStringLiteral("安装时间：") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+              QStringLiteral("安装时间：") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     EXPECT_EQ(win.RichEditIntroMDB->toPlainText(), QStringLiteral("家里常做的菜。\n第二行。"));
 
     win.RemovePackage->trigger();
@@ -338,4 +347,66 @@ TEST(PackageManager, AFileAnotherViewerImportedMeanwhileIsRefused)
     EXPECT_FALSE(win.AppendPackage->isEnabled());
     EXPECT_EQ(ViewerWindow::texts(win.PackageTreeView), QStringList{"杭帮菜"});
     EXPECT_EQ(m.store->recipeCount(), 2); // 白切鸡 and one 东坡肉
+}
+
+// Whatever the window shows of a package's recipes goes the moment the
+// package is removed, not when it is next clicked; an import's theme is
+// offered in the "加入主题菜谱" menus at once.
+TEST(PackageManager, RemovalClearsEveryTreeTheBasketAndTheHistoryAtOnce)
+{
+    Manager m;
+    TPackageManegeWin &win = *m.win;
+    TMainForm &f = *m.form;
+    writePackage(m.path("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "肉丝 200克", "", ""}}));
+    ASSERT_TRUE(m.store->appendSourceName(QStringLiteral("肉丝")));
+    win.show();
+    m.select("a.cpk");
+    win.AppendPackage->trigger();
+    for (const QMenu *menu : {static_cast<const QMenu *>(f.mnuAddToThemeBrw), static_cast<const QMenu *>(m.searchThemeMenu())})
+        EXPECT_EQ(ViewerWindow::captions(menu).filter(QStringLiteral("甲")).size(), 1);
+
+    // The recipe goes on the page, today's table, a search result and the
+    // theme on show.
+    win.CloseManager->trigger();
+    ASSERT_TRUE(m.indexNode("白切鸡"));
+    const RowLocator kept = IndexTree::locatorOf(m.indexNode("白切鸡"));
+    f.BrwTreeView->setCurrentItem(m.indexNode("白切鸡"));
+    ASSERT_TRUE(m.indexNode("鱼香肉丝"));
+    f.BrwTreeView->setCurrentItem(m.indexNode("鱼香肉丝"));
+    f.AddToTodayMenu->trigger();
+    f.BrwTreeView->setCurrentItem(m.indexNode("白切鸡"));
+    f.AddToTodayMenu->trigger();
+    f.BrwTreeView->setCurrentItem(m.indexNode("鱼香肉丝"));
+    f.KeyNameEdt->setText(QStringLiteral("鱼"));
+    f.SearchNameExecute();
+    ASSERT_GT(f.SearchNameTreeView->topLevelItemCount(), 0);
+    f.ThemeListTree->setCurrentItem(m.theme("甲"));
+    ASSERT_EQ(ViewerWindow::texts(f.ThemeShowTree), QStringList{"鱼香肉丝"});
+    ASSERT_EQ(f.History.size(), 4);
+    auto basket = [&f] {
+        QStringList names;
+        for (int i = 0; i < f.TodaySourceList->count(); ++i)
+            names << f.TodaySourceList->item(i)->text();
+        return names;
+    };
+    ASSERT_EQ(basket(), QStringList{"肉丝"});
+
+    win.show();
+    win.RzPageControl1->setCurrentIndex(1);
+    win.PackageTreeView->setCurrentItem(win.PackageTreeView->topLevelItem(0));
+    win.RemovePackage->trigger();
+
+    auto holds = [](const QTreeWidget *tree, const char *name) {
+        return !tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    EXPECT_EQ(m.indexRecipes(), QStringList{"白切鸡"});
+    EXPECT_EQ(ViewerWindow::texts(f.BrwTreeView), QStringList{"粤菜"}); // no empty 川菜 group
+    for (const QTreeWidget *tree : {f.SearchNameTreeView, f.TodayMenuTree, f.ThemeShowTree})
+        EXPECT_FALSE(holds(tree, "鱼香肉丝")) << tree->objectName().toStdString();
+    EXPECT_TRUE(holds(f.TodayMenuTree, "白切鸡"));
+    EXPECT_TRUE(basket().isEmpty());
+    EXPECT_EQ(f.History, (QList<RowLocator>{kept, kept}));
+    EXPECT_EQ(f.HistoryPos, 0);
+    EXPECT_EQ(m.store->currentLocator(), NoLocator);
+    EXPECT_TRUE(m.managerErrors.isEmpty());
 }

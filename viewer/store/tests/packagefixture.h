@@ -49,6 +49,6 @@ inline RecipeTable packageRecipes(std::initializer_list<PackageRecipe> recipes)
 inline void writePackage(const QString &path, const TPackageInfo &info, const RecipeTable &recipes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QString error;
-    ASSERT_TRUE(WritePackageFile(info, path, recipes, info.Version, &error)) << error.toStdString();
+    PackageError error;
+    ASSERT_TRUE(WritePackageFile(info, path, recipes, info.Version, &error)) << error.detail.toStdString();
 }

@@ -165,8 +165,8 @@ struct ImportLibrary : TempLibrary
     {
         store->CurPackagePath = path;
         TPackageInfo info;
-        QString error;
-        ASSERT_TRUE(ReadPackageFile(path, &store->PackageDataSet, &info, &error)) << error.toStdString();
+        PackageError error;
+        ASSERT_TRUE(ReadPackageFile(path, &store->PackageDataSet, &info, &error)) << error.detail.toStdString();
         store->CurPackageInfo = info;
     }
 
@@ -298,9 +298,22 @@ TEST(PackageImport, RemovalTakesExactlyThatPackagesRecipes)
 
 TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
 {
+    // Every value of an editor's package fits the table; a package whose
+    // columns another program made wider can still hold one that does not.
     const struct { PackageRecipe bad; const char *field; const char *value; } cases[] = {
-        {{QString(55, QLatin1Char('x')), "", "", ""}, "菜名", ""},
-        {{"东坡肉", "", "", "约20分钟"}, "烹调时间", "约20分钟"}, // fits the package, not the table
+        {{QString(70, QLatin1Char('x')), "", "", ""}, "菜名", ""},
+        {{"东坡肉", "", "", "小火慢慢炖上两个小时以上"}, "烹调时间", "小火慢慢炖上两个小时以上"},
+    };
+    const auto widened = [](const RecipeTable &recipes, const PackageRecipe &added) {
+        QList<FieldDef> fields = recipes.fields();
+        fields[0].size = 100; // name
+        fields[4].size = 40;  // time
+        RecipeTable wide(fields);
+        wide.open();
+        for (int r = 0; r < recipes.rowCount(); ++r)
+            wide.appendRow(recipes.row(r));
+        wide.appendRow({added.name, added.source, added.cooking, {}, added.time});
+        return wide;
     };
     for (const auto &c : cases) {
         ImportLibrary lib;
@@ -309,7 +322,7 @@ TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
         lib.window.shown = ShownTheme{shownRow, "我的", {}};
         QSignalSpy appended(&store, &TMainDataModule::themeAppended);
         const QString path = lib.packagePath("dongpo.cpk");
-        writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}, c.bad}));
+        writePackage(path, packageHeader("杭帮菜"), widened(packageRecipes({{"西湖醋鱼", "", "", ""}}), c.bad));
         lib.select(path);
 
         QString error;

@@ -3,6 +3,8 @@
 #include "testfiles.h"
 #include "libraryfixture.h"
 
+#include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -188,4 +190,38 @@ TEST(RecipeStore, LocatorAtFollowsTableOrder)
     EXPECT_EQ(lib.store->locatorAt(1), c);
     EXPECT_FALSE(lib.store->locatorAt(2));
     EXPECT_FALSE(lib.store->locatorAt(-1));
+}
+
+// Removals leave gaps in the ids; the draw must land on existing rows only
+// and favour none of them, also when gaps are most of the id range.
+TEST(RecipeStore, RandomRowIsUniformOverExistingRows)
+{
+    for (const int keepEvery : {2, 100}) {
+        TempLibrary lib;
+        lib.open();
+        QList<RowLocator> kept;
+        for (int i = 0; i < 4 * keepEvery; ++i) {
+            const RowLocator row = lib.add(QStringLiteral("菜%1").arg(i));
+            if (i % keepEvery == keepEvery - 1)
+                kept << row;
+            else
+                ASSERT_TRUE(lib.store->deleteRecipe(row));
+        }
+        QRandomGenerator random(42);
+        QHash<RowLocator, int> hits;
+        constexpr int Draws = 2000;
+        for (int d = 0; d < Draws; ++d) {
+            ASSERT_TRUE(lib.store->moveToRandom(random));
+            const RowLocator row = lib.store->currentLocator();
+            ASSERT_TRUE(kept.contains(row)) << row;
+            EXPECT_EQ(lib.store->currentRecipe().name, lib.store->recipe(row)->name);
+            ++hits[row];
+        }
+        for (const RowLocator row : kept)
+            EXPECT_NEAR(hits.value(row), Draws / 4, Draws / 20) << keepEvery << " " << row;
+    }
+    TempLibrary empty;
+    empty.open();
+    QRandomGenerator random(1);
+    EXPECT_FALSE(empty.store->moveToRandom(random));
 }

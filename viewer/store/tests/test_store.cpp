@@ -2,6 +2,7 @@
 #include "testfiles.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using StringCryp::ScrambleText;
@@ -185,7 +186,7 @@ TEST(Store, WidthsAreEnforcedByTheFileAndNamed)
     TempLibrary lib;
     lib.open();
     const struct { const char *field; int width; } widths[] = {
-        {"name", 50}, {"style", 10}, {"ctype", 10}, {"time", 4}, {"taste", 10}, {"stype", 10}, {"season", 10}, {"package", 255},
+        {"name", 60}, {"style", 10}, {"ctype", 10}, {"time", 10}, {"taste", 10}, {"stype", 10}, {"season", 10}, {"package", 255},
     };
     for (const auto &w : widths) {
         for (int extra : {0, 1}) {
@@ -215,6 +216,63 @@ TEST(Store, WidthsAreEnforcedByTheFileAndNamed)
             }
         }
     }
+}
+
+// A library written by the first release: the narrow recipe table, at
+// version 1, holding rows, a gap left by a deleted recipe, a theme and a
+// package record.
+TEST(Store, NarrowLibraryIsWidenedKeepingRowsAndLocators)
+{
+    TempLibrary lib;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "narrow");
+        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        const char *const statements[] = {
+            "DROP TABLE Cookbook",
+            R"(CREATE TABLE Cookbook (id INTEGER PRIMARY KEY AUTOINCREMENT,
+                name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50), source BLOB, cooking BLOB,
+                style TEXT DEFAULT '' CONSTRAINT style CHECK (length(style) <= 10),
+                ctype TEXT DEFAULT '' CONSTRAINT ctype CHECK (length(ctype) <= 10),
+                time TEXT DEFAULT '' CONSTRAINT time CHECK (length(time) <= 4),
+                taste TEXT DEFAULT '' CONSTRAINT taste CHECK (length(taste) <= 10),
+                stype TEXT DEFAULT '' CONSTRAINT stype CHECK (length(stype) <= 10),
+                season TEXT DEFAULT '' CONSTRAINT season CHECK (length(season) <= 10),
+                package TEXT DEFAULT '' CONSTRAINT package CHECK (length(package) <= 255)) STRICT)",
+            "INSERT INTO Cookbook (id, name, time, package) VALUES (3, '红烧肉', '30分', 'a.cpk'), (7, '清蒸鱼', '', 'b.cpk')",
+            "INSERT INTO Cookbook (id, name) VALUES (9, '已删除')",
+            "DELETE FROM Cookbook WHERE id = 9",
+            "INSERT INTO themes (name, themelist) VALUES ('家常', '红烧肉|')",
+            "INSERT INTO packageinfo (title, filename) VALUES ('甲', 'a.cpk')",
+            "PRAGMA user_version = 1",
+        };
+        for (const char *sql : statements)
+            ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << q.lastError().text().toStdString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("narrow");
+
+    lib.open();
+    EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
+    const auto kept = lib.store->recipe(3);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, QStringLiteral("红烧肉"));
+    EXPECT_EQ(kept->time, QStringLiteral("30分"));
+    EXPECT_EQ(kept->package, QStringLiteral("a.cpk"));
+    ASSERT_TRUE(lib.store->recipe(7).has_value());
+    EXPECT_EQ(lib.store->themes().size(), 1);
+    EXPECT_EQ(lib.store->packageInfos().size(), 1);
+
+    // Now wide enough for a package's longest values, and the deleted
+    // recipe's id is not handed out again.
+    const RowLocator added = lib.add(QString(60, QLatin1Char('n')));
+    EXPECT_GT(added, 9);
+    CookbookRow longTime;
+    longTime.time = QStringLiteral("120分钟以上");
+    QString error;
+    EXPECT_TRUE(lib.store->appendRecipe(longTime, &error).has_value()) << error.toStdString();
 }
 
 TEST(Store, LocatorsAreNeverReused)

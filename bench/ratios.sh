@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs every benchmark program named in bench/ratios.txt once and prints
+# each goal's ratio (benchmark time over its floor's, from the same run)
+# beside the goal. Exits non-zero when a ratio is over its goal or missing.
+#
+#   bench/ratios.sh [build-dir]      (default: build)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-"$here/../build"}
+table="$here/ratios.txt"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# Real time of each benchmark in nanoseconds, one "name time" line each,
+# from Google Benchmark's JSON (one key per line).
+times_of() {
+    awk '
+        /"name":/      { n = $0; sub(/^[^:]*: *"/, "", n); sub(/",? *$/, "", n) }
+        /"real_time":/ { t = $0; sub(/^[^:]*: */, "", t); sub(/,? *$/, "", t) }
+        /"time_unit":/ {
+            u = $0; sub(/^[^:]*: *"/, "", u); sub(/",? *$/, "", u)
+            f = (u == "s") ? 1e9 : (u == "ms") ? 1e6 : (u == "us") ? 1e3 : 1
+            printf "%s %.6g\n", n, t * f
+        }' "$1"
+}
+
+programs=$(grep -v '^\s*#' "$table" | awk 'NF { print $1 }' | sort -u)
+for p in $programs; do
+    exe="$build/bench/$p"
+    if [[ ! -x $exe ]]; then
+        echo "missing benchmark program: $exe" >&2
+        continue
+    fi
+    echo "running $p ..." >&2
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$exe" --benchmark_format=json \
+        --benchmark_out="$out/$p.json" --benchmark_out_format=json >/dev/null 2>"$out/$p.log" || true
+    [[ -s $out/$p.json ]] && times_of "$out/$p.json" >"$out/$p.times"
+done
+
+status=0
+printf '%-18s %-34s %-30s %7s %6s  %s\n' program benchmark floor ratio goal ""
+while read -r program bench floor goal what; do
+    [[ -z ${program:-} || $program == \#* ]] && continue
+    t=$(awk -v n="$bench" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
+    f=$(awk -v n="$floor" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
+    if [[ -z $t || -z $f ]]; then
+        printf '%-18s %-34s %-30s %7s %6s  %s\n' "$program" "$bench" "$floor" "-" "$goal" "NOT MEASURED"
+        status=1
+        continue
+    fi
+    ratio=$(awk -v t="$t" -v f="$f" 'BEGIN { printf "%.2f", t / f }')
+    verdict=$(awk -v r="$ratio" -v g="$goal" 'BEGIN { print (r <= g) ? "ok" : "OVER" }')
+    [[ $verdict == ok ]] || status=1
+    printf '%-18s %-34s %-30s %7s %6s  %s  %s\n' "$program" "$bench" "$floor" "$ratio" "$goal" "$verdict" "$what"
+done <"$table"
+exit $status

@@ -1,0 +1,20 @@
+#pragma once
+
+// The package file library's faults in the words both programs show.
+
+#include "packageerror.h"
+
+#include <QDate>
+#include <QString>
+
+// One Chinese sentence: what happened, to which file, what to do. It holds
+// no text of the library or the system; those go in the detail.
+QString packageErrorSentence(const PackageError &error);
+
+// The sentence, then the detail (the system's own text, or where a damaged
+// file is damaged) on a line of its own when there is one.
+QString packageErrorMessage(const PackageError &error);
+
+// An install or change date as the windows show it: 2026/12/12, whatever
+// the locale.
+QString shownDate(const QDate &date);
