@@ -24,8 +24,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mkblankpackage: %s\n", qPrintable(error.detail));
         return 1;
     }
-    if (!SaveWholeFile(args[1], bytes, &error)) {
-        std::fprintf(stderr, "mkblankpackage: %s: %s\n", qPrintable(args[1]), qPrintable(error));
+    QString reason;
+    if (!SaveWholeFile(args[1], bytes, &reason)) {
+        std::fprintf(stderr, "mkblankpackage: %s: %s\n", qPrintable(args[1]), qPrintable(reason));
         return 1;
     }
     return 0;

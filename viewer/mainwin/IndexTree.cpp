@@ -249,6 +249,36 @@ void FillAllKeys(QTreeWidget *tree)
     }
 }
 
+void DropEmptyKeys(QTreeWidget *tree)
+{
+    const IndexSource *source = IndexSource::of(tree);
+    if (!source || !source->store)
+        return;
+    const QSignalBlocker quiet(tree);
+    for (int g = tree->topLevelItemCount() - 1; g >= 0; --g) {
+        QTreeWidgetItem *group = tree->topLevelItem(g);
+        for (int k = group->childCount() - 1; k >= 0; --k) {
+            QTreeWidgetItem *key = group->child(k);
+            if (!isKeyNode(key) || key->data(0, FilledRole).toBool())
+                continue;
+            const QVariantList values = key->data(0, KeyValuesRole).toList();
+            const bool holds = std::any_of(values.begin(), values.end(), [source](const QVariant &value) {
+                return source->store->indexKeyHasRows(source->firstField, source->secondField, keyFromValue(value));
+            });
+            if (!holds) {
+                if (tree->currentItem() == key)
+                    tree->setCurrentItem(nullptr);
+                delete key;
+            }
+        }
+        if (group->childCount() == 0) {
+            if (tree->currentItem() == group)
+                tree->setCurrentItem(nullptr);
+            delete group;
+        }
+    }
+}
+
 RowLocator locatorOf(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, LocatorRole).toLongLong() : NoLocator;

@@ -49,6 +49,9 @@ bool FillKeyNode(QTreeWidgetItem *item);
 // Fills every key of the tree at once, for a caller that needs every
 // recipe node (on a large library, IndexExpander does it in steps).
 void FillAllKeys(QTreeWidget *tree);
+// After recipes left the store: removes the keys not filled yet whose
+// recipes are all gone, and groups left without keys.
+void DropEmptyKeys(QTreeWidget *tree);
 
 RowLocator locatorOf(const QTreeWidgetItem *item);
 void setLocator(QTreeWidgetItem *item, RowLocator locator);

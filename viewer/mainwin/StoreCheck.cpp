@@ -64,6 +64,8 @@ void TMainForm::CheckAgainstStore()
     // package manager closes and it is built anew.
     for (QTreeWidget *tree : {BrwTreeView, SearchNameTreeView, SearchSourceTreeView, ThemeShowTree})
         dropGoneRecipes(tree, existing);
+    // Keys not opened yet hold no nodes to check; the store tells.
+    IndexTree::DropEmptyKeys(BrwTreeView);
     if (dropGoneRecipes(TodayMenuTree, existing))
         TodayMenuTreeAddition();
 

@@ -136,6 +136,8 @@ public:
     QList<IndexKey> indexKeys(const QString &firstField, const QString &secondField) const;
     // The recipes holding one pair, in table order (name and locator only).
     QList<IndexRow> indexKeyRows(const QString &firstField, const QString &secondField, const IndexKey &key) const;
+    // Whether any recipe still holds the pair (one index probe).
+    bool indexKeyHasRows(const QString &firstField, const QString &secondField, const IndexKey &key) const;
 
     // Reads one row; nothing when the locator's row no longer exists.
     std::optional<CookbookRow> recipe(RowLocator locator) const;

@@ -122,3 +122,17 @@ QList<IndexRow> TMainDataModule::indexKeyRows(const QString &firstField, const Q
         rows.append({q.value(0).toLongLong(), firstText, secondText, q.value(1).toString()});
     return rows;
 }
+
+bool TMainDataModule::indexKeyHasRows(const QString &firstField, const QString &secondField, const IndexKey &key) const
+{
+    const QString first = groupColumn(firstField);
+    const QString second = groupColumn(secondField);
+    if (!m_open[MainTable] || first.isEmpty() || second.isEmpty())
+        return false;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM Cookbook WHERE %1 IS ? AND %2 IS ? LIMIT 1").arg(first, second));
+    q.addBindValue(key.first);
+    q.addBindValue(key.second);
+    return q.exec() && q.next();
+}

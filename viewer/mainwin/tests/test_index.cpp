@@ -212,3 +212,21 @@ TEST(IndexExpander, OpensInStepsAndStopsOnEscOrAnotherCommand)
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
     EXPECT_TRUE(tree.topLevelItem(1)->child(2499)->isExpanded());
 }
+
+// Keys never opened hold no recipe nodes; after their recipes leave the
+// store they go too, with a group left empty, while the rest stays.
+TEST(IndexTree, KeysNotOpenedGoWhenTheirRecipesLeave)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator gone = lib.add("鱼香肉丝", "川菜", "鱼香");
+    lib.add("白切鸡", "粤菜", "清淡");
+    const RowLocator alsoGone = lib.add("烧鹅", "粤菜", "咸鲜");
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
+    ASSERT_TRUE(lib.store->deleteRecipe(gone));
+    ASSERT_TRUE(lib.store->deleteRecipe(alsoGone));
+    IndexTree::DropEmptyKeys(&tree);
+    EXPECT_EQ(childTexts(tree, nullptr), QStringList{"粤菜"});
+    EXPECT_EQ(childTexts(tree, tree.topLevelItem(0)), QStringList{"清淡"});
+}
