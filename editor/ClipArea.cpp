@@ -113,20 +113,17 @@ QString TBinderDesk::clipSelection() const
 
 void TBinderDesk::showClipFiles(bool refill)
 {
+    const auto pathTip = [](const QString &path) { return plainToolTip(QDir::toNativeSeparators(path)); };
     if (refill) {
         ComboFileList->clear();
         // The name says which file it is; the folder is in the tool tip.
         for (const QString &path : m_clipFiles.files()) {
             ComboFileList->addItem(QFileInfo(path).fileName());
-            ComboFileList->setItemData(ComboFileList->count() - 1, QDir::toNativeSeparators(path),
-                                       Qt::ToolTipRole);
+            ComboFileList->setItemData(ComboFileList->count() - 1, pathTip(path), Qt::ToolTipRole);
         }
     }
     ComboFileList->setCurrentIndex(m_clipFiles.currentIndex());
-    // Tool tips guess their format; a file name is escaped and marked as
-    // rich text so that markup in it shows as typed.
-    ComboFileList->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
-                                  .arg(QDir::toNativeSeparators(m_clipFiles.currentFile()).toHtmlEscaped()));
+    ComboFileList->setToolTip(pathTip(m_clipFiles.currentFile()));
     ComboFileList->setEnabled(m_clipFiles.count() > 0);
     lastFile->setEnabled(m_clipFiles.canStepBack());
     nextFile->setEnabled(m_clipFiles.canStepForward());

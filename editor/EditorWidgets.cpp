@@ -129,4 +129,9 @@ QWidget *memoPanel(const char *name, const QString &caption, QPlainTextEdit *mem
     return panel;
 }
 
+QString plainToolTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 } // namespace EditorWidgets

@@ -42,6 +42,9 @@ void setChineseLabels(QFileDialog &dialog, const QString &accept);
 // The local files a drag carries, in the order they were picked.
 QStringList localFiles(const QMimeData *data);
 QLabel *captionLabel(const QString &text, QWidget *buddy);
+// A tool tip that shows `text` as typed: tool tips guess their format, so
+// the text is escaped and marked as rich text.
+QString plainToolTip(const QString &text);
 // A labelled text box of the recipe card.
 QWidget *memoPanel(const char *name, const QString &caption, QPlainTextEdit *memo);
 

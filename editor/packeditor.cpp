@@ -384,7 +384,7 @@ namespace {
 void showStatusTitle(QLabel *label, const QString &title)
 {
     label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, label->width() - 4));
-    label->setToolTip(title);
+    label->setToolTip(plainToolTip(title));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The editor's windows offscreen: the main window over a real document,
 // the package settings and system settings windows, and editor.ini. The
 // user's answers are scripted.
+#include "EditorWidgets.h"
 #include "testfiles.h"
 #include "IniFileIO.h"
 #include "PackConfigWin.h"
@@ -298,7 +299,7 @@ TEST_F(EditorWindow, StatusPanelsFollowTheCommands)
     desk->OpenPackage->trigger();
     EXPECT_TRUE(desk->StatusTitle->text().endsWith(QChar(0x2026))) << desk->StatusTitle->text().toStdString();
     EXPECT_LT(desk->StatusTitle->text().size(), longTitle.size());
-    EXPECT_EQ(desk->StatusTitle->toolTip(), longTitle);
+    EXPECT_EQ(desk->StatusTitle->toolTip(), EditorWidgets::plainToolTip(longTitle));
 }
 
 TEST_F(EditorWindow, CardAndGridShowAndEditTheCurrentRecipe)
@@ -598,8 +599,9 @@ TEST_F(EditorWindow, DroppedFilesAreListedAndSteppedThrough)
 
     ASSERT_TRUE(dropFiles(desk.get(), {txt, jpg, htm, word, html}));
     EXPECT_EQ(items(desk->ComboFileList), (QStringList{"配料.txt", "红烧肉.HTM", "soup.html"}));
-    EXPECT_EQ(desk->ComboFileList->itemData(1, Qt::ToolTipRole).toString(), QDir::toNativeSeparators(htm));
-    EXPECT_EQ(desk->ComboFileList->toolTip(), QDir::toNativeSeparators(txt));
+    const auto pathTip = [](const QString &path) { return EditorWidgets::plainToolTip(QDir::toNativeSeparators(path)); };
+    EXPECT_EQ(desk->ComboFileList->itemData(1, Qt::ToolTipRole).toString(), pathTip(htm));
+    EXPECT_EQ(desk->ComboFileList->toolTip(), pathTip(txt));
     EXPECT_EQ(desk->ComboFileList->currentIndex(), 0);
     EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("第一行\n第二行"));
 

@@ -18,12 +18,19 @@ bool widenRecipeColumns(QSqlDatabase &database, QString *error)
         return false;
     };
 
+    // A file without the recipe table has nothing to widen.
+    if (!exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Cookbook' COLLATE NOCASE")))
+        return false;
+    if (!q.next())
+        return true;
+    q.finish();
+
     // SQLite cannot change a CHECK in place: copy into a table of the new
     // shape and put it in the old one's place. Dropping the old table drops
     // its counter too, so the counter is carried over by hand; otherwise a
     // new recipe could take the id of one deleted earlier, and a tree node
     // or history entry still holding that id would find the wrong recipe.
-    if (!exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Cookbook'")))
+    if (!exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Cookbook' COLLATE NOCASE")))
         return false;
     const QVariant counter = q.next() ? q.value(0) : QVariant();
     q.finish();

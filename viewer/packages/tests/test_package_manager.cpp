@@ -230,10 +230,17 @@ TEST(PackageManager, MarkupInAPackageIsShownAsText)
     Manager m;
     const QString picture = m.lib.appDir() + "big.png";
     const QString name = QStringLiteral("<img src=\"%1\" width=1200 height=900>").arg(picture);
-    ASSERT_GT(name.size(), 50); // longer than the table takes: refused
+    // Longer than the table takes, in a package whose name column another
+    // program made wider: refused.
+    ASSERT_GT(name.size(), 60);
     TPackageInfo header = packageHeader("<b>粗体</b>");
     header.Author = QStringLiteral("<i>老王</i>");
-    writePackage(m.path("markup.cpk"), header, packageRecipes({{name, "", "", ""}}));
+    QList<FieldDef> wideFields = RecipeTable::recipeFields();
+    wideFields[0].size = 400; // name
+    RecipeTable wide(wideFields);
+    wide.open();
+    wide.appendRow({name});
+    writePackage(m.path("markup.cpk"), header, wide);
 
     TPackageManegeWin win(m.form.get(), m.store.get()); // its own error box
     win.show();
