@@ -220,7 +220,7 @@ void BM_SchemaStepRecipeKeys(benchmark::State &state)
             q.exec(QStringLiteral("DROP TRIGGER recipekeys_delete"));
             q.exec(QStringLiteral("DROP TABLE recipekeys"));
             q.exec(QStringLiteral("DROP TABLE sourcekeys"));
-            q.exec(QStringLiteral("PRAGMA user_version = %1").arg(TMainDataModule::SchemaVersion - 1));
+            q.exec(QStringLiteral("PRAGMA user_version = 3")); // the version before the pinyin tables
         }
         QSqlDatabase::removeDatabase(QStringLiteral("older"));
         state.ResumeTiming();
