@@ -28,15 +28,15 @@ void makeLibrary(const QString &appDir, int count)
     store.OpenMDBExecute();
     store.beginChanges();
     const char *styles[] = {"川菜", "粤菜", "鲁菜", "苏菜", "浙菜", "湘菜", "闽菜", "徽菜"};
-    const char *ctypes[] = {"炒", "烧", "蒸", "炖", "炸"};
+    const char *tastes[] = {"麻辣", "咸鲜", "酸甜", "清淡", "香辣"};
     const QByteArray source = StringCryp::ScrambleText(Gbk::encode(u"五花肉 500克\r\n葱 2根\r\n姜 3片\r\n冰糖 30克"));
     const QByteArray cooking = StringCryp::ScrambleText(Gbk::encode(QString(300, QChar(0x7092))));
     for (int i = 0; i < count; ++i) {
         CookbookRow row;
         row.name = QStringLiteral("菜谱%1").arg(i);
         row.style = QString::fromUtf8(styles[i % 8]);
-        row.taste = QStringLiteral("咸鲜");
-        row.ctype = QString::fromUtf8(ctypes[i % 5]);
+        row.taste = QString::fromUtf8(tastes[i % 5]);
+        row.ctype = QStringLiteral("炒");
         row.source = source;
         row.cooking = cooking;
         store.appendRecipe(row);
@@ -50,7 +50,7 @@ void openAndIndex(benchmark::State &state, const QString &appDir)
     for (auto _ : state) {
         TMainDataModule store(appDir);
         store.OpenMDBExecute();
-        IndexTree::LoadIndexTree(&tree, store, QStringLiteral("style"), QStringLiteral("ctype"));
+        IndexTree::LoadIndexTree(&tree, store, QStringLiteral("style"), QStringLiteral("taste"));
         benchmark::DoNotOptimize(tree.topLevelItemCount());
     }
 }
@@ -62,14 +62,14 @@ void BM_OpenAndIndex_1k(benchmark::State &state) { openAndIndex(state, g_smallDi
 void BM_OpenAndIndex_100k(benchmark::State &state) { openAndIndex(state, g_largeDir); }
 
 // The largest key of the 100,000-recipe library (every key holds 2,500),
-// grouped as the index starts (cuisine, then cooking type):
+// grouped as the index starts (cuisine, then taste):
 // filling it, and giving its nodes back, as a user's click pays.
 void BM_ExpandLargestKey_100k(benchmark::State &state)
 {
     TMainDataModule store(g_largeDir);
     store.OpenMDBExecute();
     QTreeWidget tree;
-    IndexTree::LoadIndexTree(&tree, store, QStringLiteral("style"), QStringLiteral("ctype"));
+    IndexTree::LoadIndexTree(&tree, store, QStringLiteral("style"), QStringLiteral("taste"));
     QTreeWidgetItem *key = tree.topLevelItem(0)->child(0);
     for (auto _ : state) {
         IndexTree::FillKeyNode(key);
@@ -86,13 +86,13 @@ void BM_ReadKeyNames_100k(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2((g_largeDir + "/data/cookbook.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, name FROM Cookbook WHERE style = ?1 AND ctype = ?2 ORDER BY id", -1, &stmt,
+    sqlite3_prepare_v2(db, "SELECT id, name FROM Cookbook WHERE style = ?1 AND taste = ?2 ORDER BY id", -1, &stmt,
                        nullptr);
     const QByteArray style = QStringLiteral("川菜").toUtf8();
-    const QByteArray ctype = QStringLiteral("炒").toUtf8();
+    const QByteArray taste = QStringLiteral("麻辣").toUtf8();
     for (auto _ : state) {
         sqlite3_bind_text(stmt, 1, style.constData(), style.size(), SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, ctype.constData(), ctype.size(), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, taste.constData(), taste.size(), SQLITE_STATIC);
         QList<std::pair<qint64, QString>> rows;
         while (sqlite3_step(stmt) == SQLITE_ROW)
             rows.append({sqlite3_column_int64(stmt, 0),

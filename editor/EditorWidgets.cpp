@@ -47,19 +47,14 @@ QString memoText(const QPlainTextEdit *memo)
 // are set here.
 bool askYesNoBox(QWidget *parent, const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setTextFormat(Qt::PlainText); // questions quote recipe and file names
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return askYesNoOrCancelBox(parent, question) == 1;
 }
 
 int askYesNoOrCancelBox(QWidget *parent, const QString &question)
 {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
                     parent);
+    box.setTextFormat(Qt::PlainText); // questions quote recipe and file names
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);

@@ -16,7 +16,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,22 +153,6 @@ QWidget *TBinderDesk::buildRecordPanel()
     return record;
 }
 
-namespace {
-
-// The caption the recipe card shows beside a field, for messages about it.
-QString fieldCaption(const QString &field)
-{
-    static const QHash<QString, QString> captions = {
-        {QStringLiteral("name"), QStringLiteral("菜名")},       {QStringLiteral("style"), QStringLiteral("菜系")},
-        {QStringLiteral("ctype"), QStringLiteral("烹调类型")},  {QStringLiteral("stype"), QStringLiteral("原料类型")},
-        {QStringLiteral("taste"), QStringLiteral("味道")},      {QStringLiteral("season"), QStringLiteral("季节")},
-        {QStringLiteral("time"), QStringLiteral("烹调时间")},   {QStringLiteral("from"), QStringLiteral("来源")},
-    };
-    return captions.value(field, field);
-}
-
-} // namespace
-
 void TBinderDesk::bindField(QWidget *widget, const QString &field, int widthBytes)
 {
     auto *binding = new FieldBinding{field, widget, widthBytes};
@@ -205,7 +188,7 @@ void TBinderDesk::pushField(const FieldBinding &binding)
         m_loadingRecord = false;
         if (showError)
             showError(QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
-                          .arg(fieldCaption(binding.field))
+                          .arg(TRecipeDataSet::fieldLabel(binding.field))
                           .arg(binding.widthBytes)
                           .arg(binding.widthBytes / 2)
                           .arg(bytes));

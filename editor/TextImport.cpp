@@ -216,6 +216,34 @@ QString joinLinesCrLf(const QString &text)
     return out;
 }
 
+namespace {
+
+// The tables go first and every reference they leave is decoded after them,
+// so no entity reaches a recipe. An '&' the tables themselves write (for
+// "&amp;") must not start a second reference: until the decoding is done
+// it stands as this private-use character, one a page has no use for.
+constexpr char16_t TableAmpersand = 0xE026;
+
+CleanerTables withGuardedAmpersands(const CleanerTables &tables)
+{
+    const RecipeTable &entities = tables.entityTable();
+    QList<QStringList> rows;
+    for (int r = 0; r < entities.rowCount(); ++r)
+        rows.append({entities.value(r, 0), entities.value(r, 1).replace(u'&', QChar(TableAmpersand))});
+    RecipeTable guarded;
+    guarded.assign(entities.fields(), std::move(rows));
+    CleanerTables copy = tables;
+    copy.setEntityTable(guarded);
+    return copy;
+}
+
+QString decodeLeftovers(const QString &text)
+{
+    return HtmlTagCleaner::DecodeHtmlEntities(text).replace(QChar(TableAmpersand), u'&');
+}
+
+} // namespace
+
 HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
 {
     using namespace HtmlTagCleaner;
@@ -225,9 +253,9 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
         // Pages run to megabytes: let go of each page-sized text as soon as
         // the next one is made.
         const QString text = joinLinesCrLf(std::exchange(page, QString()));
-        // The tables go first; whatever reference they leave is decoded
-        // after them, so no entity reaches a recipe.
-        info.title = DecodeHtmlEntities(DecodeTitleEntities(GetTagContent(u"title", text)));
+        QString title = GetTagContent(u"title", text);
+        title.replace(QStringLiteral("&amp;"), QString(QChar(TableAmpersand)));
+        info.title = decodeLeftovers(DecodeTitleEntities(title));
 
         QStringView view = text;
         const qsizetype start = IndexOfIgnoringCase(view, u"<BODY");
@@ -236,7 +264,7 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
         const qsizetype end = IndexOfIgnoringCase(view, u"</BODY>");
         if (end >= 0)
             view = view.left(end);
-        body = DecodeHtmlEntities(CleanHtmlTags(tables, view));
+        body = decodeLeftovers(CleanHtmlTags(withGuardedAmpersands(tables), view));
     }
     body = DropBlankLines(body);
     info.body = TrimLines(body);

@@ -30,15 +30,14 @@ int main(int argc, char **argv)
     const QString appDir = ProgramDir::current();
     TAboutBox aboutBox(appDir);
     aboutBox.ShowAsSplash();
-    TAboutBox *splash = &aboutBox;
 
     TMainForm form(appDir);
     form.AgentAvailable = CheckAgentCharacter(appDir);
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
-    store.showMessage = [&form, splash](const QString &text) {
-        splash->hide();
+    store.showMessage = [&form, &aboutBox](const QString &text) {
+        aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Information, text);
     };
     form.setStore(&store);
@@ -50,7 +49,7 @@ int main(int argc, char **argv)
         form.LoadStyleMenu();
     };
     if (!store.DataModuleCreate(fillWindow, &error)) {
-        splash->hide();
+        aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }
     TPackageManegeWin packageManager(&form, &store);
@@ -72,7 +71,7 @@ int main(int argc, char **argv)
             speech->voice()->speak(text);
     };
 
-    splash->hide();
+    aboutBox.hide();
     form.show();
     return app.exec();
 }

@@ -306,6 +306,8 @@ TEST(CleanHtmlPage, TitleAndBody)
         // References the tables leave are decoded after them.
         {u"<title>&quot;鱼&quot; &mdash; &#39;汤&#39;</title><body>&copy;&#x4E2D;&#20013;&hellip;&apos;</body>",
          u"\"鱼\" \u2014 '汤'", u"\u00A9中中\u2026'\r\n"},
+        // An '&' the tables write starts no second reference.
+        {u"<title>a&amp;lt;b</title><body>&amp;lt;p&amp;gt; &amp;#39;</body>", u"a&lt;b", u"&lt;p&gt; &#39;\r\n"},
         {u"", u"", u""},
     };
     const CleanerTables tables;

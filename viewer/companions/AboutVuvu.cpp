@@ -1,7 +1,7 @@
 #include "AboutVuvu.h"
 
-#include "CompanionSettings.h"
-#include "IniFileIO.h"
+#include "OutputLinks.h"
+#include "ProgramDir.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QUrl>
@@ -58,26 +57,6 @@ QFont fontOf(const QStringList &families, int size, bool bold = false)
     return f;
 }
 
-// Only web addresses leave through the web link: the settings file is
-// plain text anyone can edit, and the shell would open anything else too.
-QUrl webUrl(const QString &text)
-{
-    const QUrl url = QUrl::fromUserInput(text);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        return url;
-    return {};
-}
-
-QUrl mailUrl(const QString &address)
-{
-    if (address.isEmpty() || address.contains(QRegularExpression(QStringLiteral("[\\s?&#:/\\\\]"))))
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address);
-    return url;
-}
-
 } // namespace
 
 TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
@@ -91,9 +70,10 @@ TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
     pal.setColor(QPalette::Window, QColor(233, 150, 122));
     setPalette(pal);
 
-    const IniFile ini(CompanionsIniPath(appDir));
-    m_webSite = ini.readString(QStringLiteral("Links"), QStringLiteral("WebSite")).trimmed();
-    m_mail = ini.readString(QStringLiteral("Links"), QStringLiteral("Mail")).trimmed();
+    // The same settings, and the same rules, as the menu's link commands.
+    const OutputLinks links = ReadOutputLinks(ProgramDir::cookbookIni(appDir));
+    m_webSite = links.webSite;
+    m_mail = links.mail;
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int width = screen ? screen->size().width() : DesignWidth;
@@ -138,9 +118,10 @@ TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
     ProgramIcon->setPixmap(programIcon(ProgramIcon->width()));
     ProgramIcon->setCursor(Qt::PointingHandCursor);
     ProgramIcon->setToolTip(m_webSite);
-    ProgramIcon->setVisible(webUrl(m_webSite).isValid());
+    ProgramIcon->setVisible(WebLinkUrl(m_webSite).isValid());
 
-    Label1 = new QLabel(m_mail, this);
+    // The address as a reader writes it, without the "mailto:" a setting may hold.
+    Label1 = new QLabel(MailLinkUrl(m_mail).path(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(at(236 - mailShift, 188, 196, 22));
     QFont mailFont = fontOf(arial, 10);
@@ -148,7 +129,7 @@ TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
     Label1->setFont(mailFont);
     Label1->setStyleSheet(QStringLiteral("color: blue;"));
     Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setVisible(mailUrl(m_mail).isValid());
+    Label1->setVisible(MailLinkUrl(m_mail).isValid());
 
     // Clicks on the picture and the texts are theirs: only the background
     // closes the box.
@@ -201,14 +182,14 @@ bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
 
 void TAboutBox::ProgramIconClick()
 {
-    const QUrl url = webUrl(m_webSite);
+    const QUrl url = WebLinkUrl(m_webSite);
     if (url.isValid() && openUrl)
         openUrl(url);
 }
 
 void TAboutBox::Label1Click()
 {
-    const QUrl url = mailUrl(m_mail);
+    const QUrl url = MailLinkUrl(m_mail);
     if (url.isValid() && openUrl)
         openUrl(url);
 }

@@ -71,10 +71,9 @@ AgentCharacter *TAgentWin::defaultLoad(const QString &path)
     if (!frame->isUsable())
         return nullptr;
     frame->setBalloonFont(options.balloonFont);
-    // The option is read when the balloon shows, so a change in the options
-    // window takes effect at once.
+    m_speakAloud = options.speakAloud;
     frame->sayAloud = [this](const QString &text) {
-        if (sayAloud && AgentOptions::read(m_appDir).speakAloud)
+        if (sayAloud && m_speakAloud)
             sayAloud(text);
     };
     AgentFrame *raw = frame.get();
@@ -85,6 +84,7 @@ AgentCharacter *TAgentWin::defaultLoad(const QString &path)
         const AgentOptions chosen = form.options();
         raw->setSizePercent(chosen.sizePercent);
         raw->setBalloonFont(chosen.balloonFont);
+        m_speakAloud = chosen.speakAloud;
     };
     return frame.release();
 }

@@ -75,4 +75,5 @@ private:
     QWidget *m_mainWindow;
     std::unique_ptr<AgentCharacter> m_character;
     bool m_available = false;
+    bool m_speakAloud = false; // the options' choice, kept since the last load or change
 };

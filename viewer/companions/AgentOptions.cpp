@@ -1,7 +1,7 @@
 #include "AgentOptions.h"
 
-#include "CompanionSettings.h"
 #include "IniFileIO.h"
+#include "ProgramDir.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -21,7 +21,7 @@ constexpr int MaxSize = 200;
 
 AgentOptions AgentOptions::read(const QString &appDir)
 {
-    const IniFile ini(CompanionsIniPath(appDir));
+    const IniFile ini(ProgramDir::cookbookIni(appDir));
     AgentOptions o;
     o.sizePercent = qBound(MinSize, ini.readInteger(Section, QStringLiteral("Size"), 100), MaxSize);
     o.speakAloud = ini.readBool(Section, QStringLiteral("SpeakAloud"), false);
@@ -31,7 +31,7 @@ AgentOptions AgentOptions::read(const QString &appDir)
 
 bool AgentOptions::write(const QString &appDir) const
 {
-    IniFile ini(CompanionsIniPath(appDir));
+    IniFile ini(ProgramDir::cookbookIni(appDir));
     ini.writeInteger(Section, QStringLiteral("Size"), sizePercent);
     ini.writeBool(Section, QStringLiteral("SpeakAloud"), speakAloud);
     IniFont f = ReadIniFont(ini, FontSection);
@@ -63,7 +63,10 @@ TAgentOptionsForm::TAgentOptionsForm(const QString &appDir, QWidget *parent)
     SpeakBox = new QCheckBox(QStringLiteral("说话时同时读出声音"), this);
     SpeakBox->setChecked(o.speakAloud);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Our own words: Qt's would be English where its translation is missing.
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -88,9 +91,13 @@ AgentOptions TAgentOptionsForm::options() const
 void TAgentOptionsForm::accept()
 {
     if (!options().write(m_appDir)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("无法保存角色选项：写不进设置文件 %1，请检查程序文件夹是否可写。")
-                                 .arg(CompanionsIniPath(m_appDir)));
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("无法保存角色选项：写不进设置文件 %1，请检查程序文件夹是否可写。")
+                            .arg(ProgramDir::cookbookIni(m_appDir)),
+                        QMessageBox::NoButton, this);
+        box.setTextFormat(Qt::PlainText); // the path may hold anything
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
         return;
     }
     QDialog::accept();

@@ -1,7 +1,7 @@
 #include "ShowTip.h"
 
-#include "CompanionSettings.h"
 #include "IniFileIO.h"
+#include "ProgramDir.h"
 #include "TipsDocument.h"
 
 #include <QCheckBox>
@@ -188,7 +188,7 @@ void TTipForm::GetTip()
 
 void TTipForm::done(int result)
 {
-    IniFile ini(CompanionsIniPath(m_appDir));
+    IniFile ini(ProgramDir::cookbookIni(m_appDir));
     ini.writeBool(QStringLiteral("Tip"), QStringLiteral("IfShowTip"), IfShowCheckBox->isChecked());
     ini.save();
     QDialog::done(result);

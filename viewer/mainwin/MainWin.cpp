@@ -459,8 +459,8 @@ void TMainForm::FirstDo()
     ShowDetails = true;
     Readini();
     StartNavi();
-    Speech->InitSpeechVoice();
     MainReady = true;
+    Speech->InitSpeechVoice();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

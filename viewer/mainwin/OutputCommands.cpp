@@ -8,6 +8,7 @@
 #include "OutputLinks.h"
 #include "PagePdf.h"
 #include "PictureChoice.h"
+#include "ProgramDir.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "savefile.h"
@@ -327,14 +328,14 @@ void TMainForm::ShowHelpExecute(const QString &page, const QString &anchor)
 
 void TMainForm::VisitVuvuExecute()
 {
-    const QUrl url = WebLinkUrl(ReadOutputLinks(CookbookIniPath(AppDir)).webSite);
+    const QUrl url = WebLinkUrl(ReadOutputLinks(ProgramDir::cookbookIni(AppDir)).webSite);
     if (url.isValid())
         openUrl(url);
 }
 
 void TMainForm::DownLoadPackagesExecute()
 {
-    const QString setting = ReadOutputLinks(CookbookIniPath(AppDir)).packages;
+    const QString setting = ReadOutputLinks(ProgramDir::cookbookIni(AppDir)).packages;
     if (setting.isEmpty()) {
         ShowHelpExecute(QStringLiteral("packages.htm"), QStringLiteral("download"));
         return;
@@ -346,7 +347,7 @@ void TMainForm::DownLoadPackagesExecute()
 
 void TMainForm::MailToVuvuExecute()
 {
-    const QUrl url = MailLinkUrl(ReadOutputLinks(CookbookIniPath(AppDir)).mail);
+    const QUrl url = MailLinkUrl(ReadOutputLinks(ProgramDir::cookbookIni(AppDir)).mail);
     if (url.isValid())
         openUrl(url);
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolBar>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 void TMainForm::buildTodayTable()
@@ -133,7 +134,9 @@ void TMainForm::TodayMenuTreeAddition()
         entry->setData(BasketTotalRole, total);
         // Which dishes need it, where it is more than one.
         entry->setData(BasketDetailRole, totals.dishCount(name) > 1 ? detail : QString());
-        entry->setToolTip(total.isEmpty() ? detail : QStringLiteral("%1 %2（%3）").arg(name, total, detail));
+        // Names come from packages: shown as typed, never as markup.
+        const QString tip = total.isEmpty() ? detail : QStringLiteral("%1 %2（%3）").arg(name, total, detail);
+        entry->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
         TodaySourceList->addItem(entry);
     }
     updateTodayActions();

@@ -184,8 +184,10 @@ struct Tag
 class Cleaner
 {
 public:
-    explicit Cleaner(QStringView in)
-        : m_in(in), m_n(in.size())
+    // `rawContent`: the text is the content of a raw-text element, where
+    // another raw-text element cannot begin.
+    explicit Cleaner(QStringView in, bool rawContent = false)
+        : m_in(in), m_n(in.size()), m_rawContent(rawContent)
     {
         m_out.reserve(m_n + m_n / 8);
     }
@@ -208,6 +210,7 @@ private:
 
     QStringView m_in;
     qsizetype m_n;
+    bool m_rawContent;
     qsizetype m_pos = 0;
     QString m_out;
 
@@ -518,6 +521,12 @@ void Cleaner::handleLessThan()
             }
             return;
         }
+        if (m_rawContent && holdsRawText(lname) && !tag.isEnd) {
+            // Nesting is kept to one level, so a recipe of thousands of
+            // openers costs one pass and no deep recursion.
+            m_pos = lt;
+            return asText();
+        }
         emitTag(tag);
         if (holdsRawText(lname) && !tag.isEnd) {
             // The content is cleaned like any text: the browser shows it
@@ -527,7 +536,7 @@ void Cleaner::handleLessThan()
             const qsizetype end = closingTagEnd(m_pos, lname, &closerStart);
             if (end < 0)
                 closerStart = m_n;
-            m_out += CleanMarkup(m_in.mid(m_pos, closerStart - m_pos));
+            m_out += Cleaner(m_in.mid(m_pos, closerStart - m_pos), true).run();
             m_out += u"</";
             m_out += tag.name;
             m_out += u'>';

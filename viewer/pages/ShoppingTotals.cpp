@@ -42,7 +42,8 @@ QString ShoppingTotals::formatNumber(double value)
     const double rounded = std::round(value * 100) / 100;
     if (rounded == std::floor(rounded))
         return QString::number(static_cast<qint64>(rounded));
-    return QString::number(rounded, 'f', 2).remove(QRegularExpression(QStringLiteral("0+$")));
+    static const QRegularExpression trailingZeros(QStringLiteral("0+$"));
+    return QString::number(rounded, 'f', 2).remove(trailingZeros);
 }
 
 QString ShoppingTotals::basketNameOf(const QString &ingredient) const

@@ -4,7 +4,6 @@
 
 #include "ShowCookBook.h"
 #include "gbktext.h"
-#include "savefile.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
+
 namespace {
 
 using StoreQuery::errorText;
@@ -121,6 +123,9 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                                        "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return fail(StoreQuery::failure(StoreQuery::Step::Prepare, errorText(insert)));
     insert.bindValue(9, fileName);
+    std::optional<RecipeKeysTable::Writer> keys;
+    if (m_hasRecipeKeys)
+        keys.emplace(database);
     for (int row = 0; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);
         names += name + QLatin1Char('|');
@@ -134,9 +139,7 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         insert.bindValue(7, value(row, Stype));
         insert.bindValue(8, value(row, Season));
         if (insert.exec()) {
-            if (m_hasRecipeKeys
-                && !RecipeKeysTable::write(database, insert.lastInsertId().toLongLong(), name, value(row, Source),
-                                           &engineError))
+            if (keys && !keys->write(insert.lastInsertId().toLongLong(), name, value(row, Source), &engineError))
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
             continue;
         }

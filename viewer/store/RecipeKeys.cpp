@@ -67,8 +67,8 @@ bool exists(const QSqlDatabase &db)
 
 bool addTo(QSqlDatabase &database, QString *error)
 {
-    PinyinReader reader;
-    return addTo(database, reader, error);
+    // The shared reader: what it learns here serves the searches after.
+    return addTo(database, PinyinReader::shared(), error);
 }
 
 bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
@@ -116,10 +116,26 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
     return true;
 }
 
+struct Writer::Inserts : KeyInserts
+{
+    using KeyInserts::KeyInserts;
+};
+
+Writer::Writer(const QSqlDatabase &db)
+    : m_inserts(std::make_unique<Inserts>(db))
+{
+}
+
+Writer::~Writer() = default;
+
+bool Writer::write(RowLocator id, const QString &name, const QString &sourceText, QString *error)
+{
+    return m_inserts->insert(id, PinyinReader::shared().keysFor(name, sourceText), error);
+}
+
 bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText, QString *error)
 {
-    KeyInserts inserts(db);
-    return inserts.insert(id, PinyinReader::shared().keysFor(name, sourceText), error);
+    return Writer(db).write(id, name, sourceText, error);
 }
 
 QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key)

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 class PinyinKey;
 class PinyinReader;
 
@@ -25,7 +27,22 @@ bool addTo(QSqlDatabase &database, QString *error);
 // The same with a reader of the caller's.
 bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error);
 
-// Stores the keys of the recipe `id` from its name and plain ingredient text.
+// Stores the keys of recipes from their names and plain ingredient texts;
+// its two inserts are prepared once, for as many recipes as an import
+// brings.
+class Writer
+{
+public:
+    explicit Writer(const QSqlDatabase &db);
+    ~Writer();
+    bool write(RowLocator id, const QString &name, const QString &sourceText, QString *error);
+
+private:
+    struct Inserts;
+    std::unique_ptr<Inserts> m_inserts;
+};
+
+// One recipe's keys, for a caller that adds a single recipe.
 bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText,
            QString *error);
 

@@ -5,7 +5,6 @@
 #include "SchemaWideColumns.h"
 #include "StoreQuery.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <initializer_list>
@@ -69,13 +68,15 @@ bool setVersion(QSqlDatabase &database, int version, QString *error)
     return false;
 }
 
-// The index's five groupings each get an index on their two fields, so
+// The index's groupings (the one it starts with and the five of its
+// commands) each get an index on their two fields, so
 // that the groups are found by probes and a group's recipes without a
 // table scan. The row id that ends every index entry keeps the rows of a
 // group in table order.
 bool addGroupingIndexes(QSqlDatabase &database, QString *error)
 {
     static const char *const statements[] = {
+        "CREATE INDEX IF NOT EXISTS groupstart ON Cookbook (style, taste)",
         "CREATE INDEX IF NOT EXISTS groupstyle ON Cookbook (style, ctype)",
         "CREATE INDEX IF NOT EXISTS grouptaste ON Cookbook (taste, ctype)",
         "CREATE INDEX IF NOT EXISTS groupstype ON Cookbook (stype, ctype)",
@@ -121,22 +122,27 @@ bool upgrade(QSqlDatabase &database, int fromVersion, QString *error)
 {
     if (fromVersion < FirstVersion || fromVersion >= TMainDataModule::SchemaVersion)
         return true;
+    QSqlQuery q(database);
+    const auto sql = [&q, error](const QString &statement) {
+        if (q.exec(statement))
+            return true;
+        if (error)
+            *error = StoreQuery::errorText(q);
+        return false;
+    };
     for (const Step &step : steps()) {
         if (step.toVersion <= fromVersion)
             continue;
-        if (!database.transaction()) {
-            if (error)
-                *error = database.lastError().text();
+        // The write lock is taken first and the version read under it: a
+        // second viewer opening the same old file waits for the first and
+        // then finds the step done, instead of failing on a lock upgrade.
+        if (!sql(QStringLiteral("BEGIN IMMEDIATE")))
             return false;
-        }
-        if (!step.apply(database, error) || !setVersion(database, step.toVersion, error)) {
-            database.rollback();
-            return false;
-        }
-        if (!database.commit()) {
-            if (error)
-                *error = database.lastError().text();
-            database.rollback();
+        const bool done = sql(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() >= step.toVersion;
+        q.finish();
+        const bool ok = done || (step.apply(database, error) && setVersion(database, step.toVersion, error));
+        if (!ok || !sql(QStringLiteral("COMMIT"))) {
+            QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
             return false;
         }
     }

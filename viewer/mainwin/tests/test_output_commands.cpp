@@ -2,6 +2,7 @@
 // after a recipe is shown, the shared save dialog, the files they write,
 // pictures, styles, the editor, help and the link settings.
 #include "testfiles.h"
+#include "ProgramDir.h"
 #include "HelpWin.h"
 #include "IniFileIO.h"
 #include "OutputLinks.h"
@@ -402,7 +403,7 @@ TEST(OutputCommands, LinkSettings)
     EXPECT_EQ(w.form->HelpWin->currentSource().fragment(), QStringLiteral("download"));
     EXPECT_TRUE(w.opened.isEmpty());
 
-    writeFile(CookbookIniPath(w.appDir()),
+    writeFile(ProgramDir::cookbookIni(w.appDir()),
               "[Links]\r\nWebSite=https://cook.example.cn/gb/\r\nMail=cook@example.cn\r\n"
               "Packages=https://cook.example.cn/cookbook/packages/index.html\r\n");
     w.form->VisitVuvu->trigger();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 // Readable failure messages for texts and lists of texts.
@@ -535,7 +536,8 @@ TEST(TodayTable, ShoppingListAddsUpSharedIngredients)
         return f.TodaySourceList->findItems(name, Qt::MatchExactly).value(0);
     };
     ASSERT_TRUE(entry("鸡蛋"));
-    EXPECT_EQ(entry("鸡蛋")->toolTip(), QStringLiteral("鸡蛋 5个（番茄炒蛋 2个、蛋炒饭 3个）"));
+    EXPECT_EQ(entry("鸡蛋")->toolTip(),
+              Qt::convertFromPlainText(QStringLiteral("鸡蛋 5个（番茄炒蛋 2个、蛋炒饭 3个）"), Qt::WhiteSpaceNormal));
     f.GeneBasket->trigger();
     const QStringList lines = f.ShoplistWin->lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("鸡蛋 5个（番茄炒蛋 2个、蛋炒饭 3个）"))) << lines.join('|').toStdString();

@@ -419,6 +419,7 @@ TEST(MarkupCleaner, KeepsFormattingAndRemovesWhatRunsOrLoads)
         {"<style>b{}", "<style>b{}</style>"},
         {"<xmp><script>alert(1)</script><!#time></xmp>z", "<xmp><!#time></xmp>z"},
         {"<textarea></textarea", "<textarea>&lt;/textarea</textarea>"},
+        {"<style><title><xmp>x", "<style>&lt;title>&lt;xmp>x</style>"},
         // links open nowhere but through the page view's rule
         {"<a href='https://x.invalid/' target=_blank>l</a>", "<a href='https://x.invalid/'>l</a>"},
         // the page's own detail block stays the only "detail"
@@ -438,6 +439,9 @@ TEST(MarkupCleaner, KeepsFormattingAndRemovesWhatRunsOrLoads)
     };
     for (const Case &c : cases)
         EXPECT_EQ(PageSanitizer::CleanMarkup(u8(c.in)), u8(c.out)) << c.in;
+    // Thousands of raw-text openers nest no deeper than one level.
+    const QString deep = QStringLiteral("<style>").repeated(50000);
+    EXPECT_TRUE(PageSanitizer::CleanMarkup(deep).startsWith(QStringLiteral("<style>&lt;style>")));
 }
 
 // Cleaned markup must survive another cleaning unchanged, and no tag in it

@@ -5,6 +5,9 @@
 #include "gbktext.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,3 +53,32 @@ struct TempLibrary
         return locator.value_or(NoLocator);
     }
 };
+
+// Runs statements on a library file through a connection of its own, as
+// another program (or an older version) would; answers the first column
+// of the last statement's first row.
+inline QVariant onLibraryFile(const QString &appDir, const QStringList &statements)
+{
+    QVariant last;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(appDir + "data/cookbook.mdb");
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements) {
+            EXPECT_TRUE(q.exec(s)) << s.toStdString();
+            last = q.next() ? q.value(0) : QVariant();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    return last;
+}
+
+// The names of search hits, in their order.
+inline QStringList hitNames(const QList<TMainDataModule::SearchHit> &hits)
+{
+    QStringList out;
+    for (const auto &h : hits)
+        out << h.name;
+    return out;
+}

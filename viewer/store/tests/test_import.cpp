@@ -349,13 +349,7 @@ TEST(PackageImport, MissingTableIsNamed)
 {
     for (const char *table : {"packageinfo", "themes"}) {
         TempLibrary lib;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dropper");
-            db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-            ASSERT_TRUE(db.open());
-            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE %1").arg(table)));
-        }
-        QSqlDatabase::removeDatabase("dropper");
+        onLibraryFile(lib.appDir(), {QStringLiteral("DROP TABLE %1").arg(table)});
         lib.open();
         const QString path = lib.appDir() + "packages/a.cpk";
         writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}}));
@@ -414,21 +408,13 @@ TEST(PackageImport, TwoViewersImportingOneFileStoreItOnce)
 TEST(PackageImport, OlderLibraryWithAFileRecordedTwiceKeepsItsFirstRecord)
 {
     TempLibrary lib;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
-        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("DROP INDEX packageinfo_filename"));
-        for (const char *sql : {"INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'first')",
-                                "INSERT INTO packageinfo (filename, title) VALUES ('b.cpk', 'other')",
-                                "INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'second')",
-                                "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
-                                "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
-                                "PRAGMA user_version = 2"}) // the version before the unique key
-            ASSERT_TRUE(q.exec(sql)) << sql;
-    }
-    QSqlDatabase::removeDatabase("older");
+    onLibraryFile(lib.appDir(), {"DROP INDEX packageinfo_filename",
+                                 "INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'first')",
+                                 "INSERT INTO packageinfo (filename, title) VALUES ('b.cpk', 'other')",
+                                 "INSERT INTO packageinfo (filename, title) VALUES ('a.cpk', 'second')",
+                                 "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
+                                 "INSERT INTO Cookbook (name, package) VALUES ('x', 'a.cpk')",
+                                 "PRAGMA user_version = 2"}); // the version before the unique key
 
     lib.open();
     EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);

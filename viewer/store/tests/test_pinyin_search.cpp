@@ -12,37 +12,10 @@ namespace {
 
 using Hits = QList<TMainDataModule::SearchHit>;
 
-QStringList names(const Hits &hits)
-{
-    QStringList out;
-    for (const auto &h : hits)
-        out << h.name;
-    return out;
-}
-
-// Runs statements on the library file through a connection of its own and
-// answers the first column of the last one's first row.
-QVariant onFile(const TempLibrary &lib, const QStringList &statements)
-{
-    QVariant last;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "side");
-        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements) {
-            EXPECT_TRUE(q.exec(s)) << s.toStdString();
-            last = q.next() ? q.value(0) : QVariant();
-        }
-    }
-    QSqlDatabase::removeDatabase("side");
-    return last;
-}
-
 // Rows of the name keys and of the ingredient keys, as "names/ingredients".
 QString keyRows(const TempLibrary &lib)
 {
-    return onFile(lib, {"SELECT (SELECT count(*) FROM recipekeys) || '/' || (SELECT count(*) FROM sourcekeys)"})
+    return onLibraryFile(lib.appDir(), {"SELECT (SELECT count(*) FROM recipekeys) || '/' || (SELECT count(*) FROM sourcekeys)"})
         .toString();
 }
 
@@ -190,7 +163,7 @@ TEST(SoundSearch, NameKeysAgainstASmallLibrary)
     for (const auto &c : cases) {
         Hits hits;
         const bool any = lib.store->SearchCookBookName(c.key, hits);
-        EXPECT_EQ(names(hits), c.found) << c.key.left(20).toStdString();
+        EXPECT_EQ(hitNames(hits), c.found) << c.key.left(20).toStdString();
         EXPECT_EQ(any, !c.found.isEmpty()) << c.key.left(20).toStdString();
     }
 }
@@ -214,7 +187,7 @@ TEST(SoundSearch, IngredientKeysAgainstASmallLibrary)
     for (const auto &c : cases) {
         Hits hits;
         EXPECT_TRUE(lib.store->SearchCookBookSource(c.key, hits));
-        EXPECT_EQ(names(hits), c.found) << c.key.left(20).toStdString();
+        EXPECT_EQ(hitNames(hits), c.found) << c.key.left(20).toStdString();
     }
 }
 
@@ -231,7 +204,7 @@ TEST(SoundSearch, OlderLibraryGainsPinyinAndKeepsItsRows)
     lib.store->CurPackageInfo = packageHeader("家常菜");
     ASSERT_TRUE(lib.store->AddPackageInfoExecute());
     lib.store.reset();
-    onFile(lib, {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys", "DROP TABLE sourcekeys",
+    onLibraryFile(lib.appDir(), {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys", "DROP TABLE sourcekeys",
                  QStringLiteral("PRAGMA user_version = 3")}); // the version before the pinyin tables
 
     lib.store = std::make_unique<TMainDataModule>(lib.appDir());
@@ -247,8 +220,8 @@ TEST(SoundSearch, OlderLibraryGainsPinyinAndKeepsItsRows)
     Hits byName, bySource;
     lib.store->SearchCookBookName("gbjd", byName);
     lib.store->SearchCookBookSource("tudou", bySource);
-    EXPECT_EQ(names(byName), QStringList{"宫保鸡丁"});
-    EXPECT_EQ(names(bySource), QStringList{"土豆炖牛腩"});
+    EXPECT_EQ(hitNames(byName), QStringList{"宫保鸡丁"});
+    EXPECT_EQ(hitNames(bySource), QStringList{"土豆炖牛腩"});
 
     // Recipes added later get theirs, and a recipe's pinyin goes with it.
     lib.add("麻婆豆腐");
@@ -262,7 +235,7 @@ TEST(SoundSearch, FileWithoutRecipeTableStillOpens)
     TempLibrary lib(false);
     {
         QDir().mkpath(lib.appDir() + "data");
-        onFile(lib, {"CREATE TABLE themes (id INTEGER PRIMARY KEY, name TEXT, themelist TEXT)",
+        onLibraryFile(lib.appDir(), {"CREATE TABLE themes (id INTEGER PRIMARY KEY, name TEXT, themelist TEXT)",
                      "PRAGMA user_version = 1"});
     }
     lib.open();
@@ -288,9 +261,9 @@ TEST(SoundSearch, PackageImportFillsPinyinAndRemovalTakesItAway)
     lib.store->SearchCookBookName("guobaorou", byName);
     lib.store->SearchCookBookName("dsx", byInitials);
     lib.store->SearchCookBookSource("tudou", bySource);
-    EXPECT_EQ(names(byName), QStringList{"锅包肉"});
-    EXPECT_EQ(names(byInitials), QStringList{"地三鲜"});
-    EXPECT_EQ(names(bySource), (QStringList{"锅包肉", "地三鲜"}));
+    EXPECT_EQ(hitNames(byName), QStringList{"锅包肉"});
+    EXPECT_EQ(hitNames(byInitials), QStringList{"地三鲜"});
+    EXPECT_EQ(hitNames(bySource), (QStringList{"锅包肉", "地三鲜"}));
 
     ASSERT_EQ(lib.store->packageInfos().size(), 1);
     ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error));

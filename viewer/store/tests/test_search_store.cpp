@@ -9,33 +9,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-// Readable failure messages for texts and lists of texts.
 namespace {
-
 using Hits = QList<TMainDataModule::SearchHit>;
-
-QStringList names(const Hits &hits)
-{
-    QStringList out;
-    for (const auto &h : hits)
-        out << h.name;
-    return out;
-}
-
-// Runs `sql` on the library file through a connection of its own.
-void alterLibrary(const TempLibrary &lib, const QStringList &statements)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
-        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            ASSERT_TRUE(q.exec(s)) << s.toStdString();
-    }
-    QSqlDatabase::removeDatabase("alter");
-}
-
 } // namespace
 
 // "中文" is D6 D0 CE C4 in GBK, and D0 CE is "形"; "丄" is 81 41, whose
@@ -67,7 +42,7 @@ TEST(RecipeSearch, ByNameInTableOrderWholeCharactersAndCase)
     for (const auto &c : cases) {
         Hits hits;
         const bool any = lib.store->SearchCookBookName(QString::fromUtf8(c.key), hits);
-        EXPECT_EQ(names(hits), c.found) << c.key;
+        EXPECT_EQ(hitNames(hits), c.found) << c.key;
         EXPECT_EQ(any, !c.found.isEmpty()) << c.key;
     }
     Hits hits;
@@ -103,7 +78,7 @@ TEST(RecipeSearch, BySourceOnlyOnCharacterBoundaries)
     for (const auto &c : cases) {
         Hits hits;
         EXPECT_TRUE(lib.store->SearchCookBookSource(c.key, hits)) << c.key.toStdString();
-        EXPECT_EQ(names(hits), c.found) << c.key.toStdString();
+        EXPECT_EQ(hitNames(hits), c.found) << c.key.toStdString();
     }
     Hits hits;
     lib.store->SearchCookBookName("菜", hits);
@@ -139,7 +114,7 @@ TEST(IngredientList, IndexOrderDecidesOverlappingNames)
     EXPECT_TRUE(lib.store->GetCurSourceList(longestFirst));
     EXPECT_EQ(longestFirst, (QStringList{"葱白", "姜"}));
 
-    alterLibrary(lib, {"DROP INDEX namelength",
+    onLibraryFile(lib.appDir(), {"DROP INDEX namelength",
                        "CREATE INDEX namelength ON sourcelist (length(name) ASC, name)"});
     QStringList shortestFirst;
     lib.store->GetCurSourceList(shortestFirst);

@@ -73,18 +73,10 @@ TEST(Store, TablesMatchWithoutCaseAndMissingOnesStayClosed)
 {
     TempLibrary lib(false);
     QDir().mkpath(lib.appDir() + "data");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE COOKBOOK (id INTEGER PRIMARY KEY, name TEXT, source BLOB, cooking BLOB,"
-                           " style TEXT, ctype TEXT, time TEXT, taste TEXT, stype TEXT, season TEXT, package TEXT)"));
-        ASSERT_TRUE(q.exec("INSERT INTO COOKBOOK (name, style) VALUES ('x', 'y')"));
-        ASSERT_TRUE(q.exec("CREATE TABLE sourcelist (name TEXT)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("foreign");
+    onLibraryFile(lib.appDir(),
+                  {"CREATE TABLE COOKBOOK (id INTEGER PRIMARY KEY, name TEXT, source BLOB, cooking BLOB,"
+                   " style TEXT, ctype TEXT, time TEXT, taste TEXT, stype TEXT, season TEXT, package TEXT)",
+                   "INSERT INTO COOKBOOK (name, style) VALUES ('x', 'y')", "CREATE TABLE sourcelist (name TEXT)"});
     lib.open();
     EXPECT_TRUE(lib.store->isOpen(TMainDataModule::MainTable));
     EXPECT_TRUE(lib.store->isOpen(TMainDataModule::SourceListTable));
@@ -224,35 +216,24 @@ TEST(Store, WidthsAreEnforcedByTheFileAndNamed)
 TEST(Store, NarrowLibraryIsWidenedKeepingRowsAndLocators)
 {
     TempLibrary lib;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "narrow");
-        db.setDatabaseName(lib.appDir() + "data/cookbook.mdb");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        const char *const statements[] = {
-            "DROP TABLE Cookbook",
-            R"(CREATE TABLE Cookbook (id INTEGER PRIMARY KEY AUTOINCREMENT,
-                name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50), source BLOB, cooking BLOB,
-                style TEXT DEFAULT '' CONSTRAINT style CHECK (length(style) <= 10),
-                ctype TEXT DEFAULT '' CONSTRAINT ctype CHECK (length(ctype) <= 10),
-                time TEXT DEFAULT '' CONSTRAINT time CHECK (length(time) <= 4),
-                taste TEXT DEFAULT '' CONSTRAINT taste CHECK (length(taste) <= 10),
-                stype TEXT DEFAULT '' CONSTRAINT stype CHECK (length(stype) <= 10),
-                season TEXT DEFAULT '' CONSTRAINT season CHECK (length(season) <= 10),
-                package TEXT DEFAULT '' CONSTRAINT package CHECK (length(package) <= 255)) STRICT)",
-            "INSERT INTO Cookbook (id, name, time, package) VALUES (3, '红烧肉', '30分', 'a.cpk'), (7, '清蒸鱼', '', 'b.cpk')",
-            "INSERT INTO Cookbook (id, name) VALUES (9, '已删除')",
-            "DELETE FROM Cookbook WHERE id = 9",
-            "INSERT INTO themes (name, themelist) VALUES ('家常', '红烧肉|')",
-            "INSERT INTO packageinfo (title, filename) VALUES ('甲', 'a.cpk')",
-            "PRAGMA user_version = 1",
-        };
-        for (const char *sql : statements)
-            ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << q.lastError().text().toStdString();
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("narrow");
+    onLibraryFile(lib.appDir(), {
+        "DROP TABLE Cookbook",
+        R"(CREATE TABLE Cookbook (id INTEGER PRIMARY KEY AUTOINCREMENT,
+            name TEXT DEFAULT '' CONSTRAINT name CHECK (length(name) <= 50), source BLOB, cooking BLOB,
+            style TEXT DEFAULT '' CONSTRAINT style CHECK (length(style) <= 10),
+            ctype TEXT DEFAULT '' CONSTRAINT ctype CHECK (length(ctype) <= 10),
+            time TEXT DEFAULT '' CONSTRAINT time CHECK (length(time) <= 4),
+            taste TEXT DEFAULT '' CONSTRAINT taste CHECK (length(taste) <= 10),
+            stype TEXT DEFAULT '' CONSTRAINT stype CHECK (length(stype) <= 10),
+            season TEXT DEFAULT '' CONSTRAINT season CHECK (length(season) <= 10),
+            package TEXT DEFAULT '' CONSTRAINT package CHECK (length(package) <= 255)) STRICT)",
+        "INSERT INTO Cookbook (id, name, time, package) VALUES (3, '红烧肉', '30分', 'a.cpk'), (7, '清蒸鱼', '', 'b.cpk')",
+        "INSERT INTO Cookbook (id, name) VALUES (9, '已删除')",
+        "DELETE FROM Cookbook WHERE id = 9",
+        "INSERT INTO themes (name, themelist) VALUES ('家常', '红烧肉|')",
+        "INSERT INTO packageinfo (title, filename) VALUES ('甲', 'a.cpk')",
+        "PRAGMA user_version = 1",
+    });
 
     lib.open();
     EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);

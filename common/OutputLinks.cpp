@@ -2,15 +2,7 @@
 
 #include "IniFileIO.h"
 
-#include "ProgramDir.h"
-
-#include <QDir>
 #include <QRegularExpression>
-
-QString CookbookIniPath(const QString &appDir)
-{
-    return ProgramDir::cookbookIni(appDir);
-}
 
 OutputLinks ReadOutputLinks(const QString &iniPath)
 {

@@ -17,9 +17,8 @@ struct OutputLinks
     QString packages;
 };
 
-// Where the viewer's settings file lies in the program folder `appDir`.
-QString CookbookIniPath(const QString &appDir);
-
+// The [Links] settings of the settings file at `iniPath`
+// (ProgramDir::cookbookIni).
 OutputLinks ReadOutputLinks(const QString &iniPath);
 
 // The address to hand to the system for a web setting; invalid for an empty
