@@ -215,7 +215,8 @@ void TConfigWin::showEvent(QShowEvent *event)
 void TConfigWin::FormShow()
 {
     LoadCssCode();
-    ShowPreview();
+    if (!ShowPreview())
+        return;
     ReadSections();
     IniTreePreview();
     ReadCurCss();
@@ -277,13 +278,14 @@ bool TConfigWin::TempSaveCssCode()
     return false;
 }
 
-void TConfigWin::ShowPreview()
+bool TConfigWin::ShowPreview()
 {
     if (!TempSaveCssCode())
-        return;
+        return false;
     const bool current = m_store && m_store->currentLocator() != NoLocator;
     ShowRecipePage(WebFrame1, current ? m_store->currentRecipe() : previewSample(), m_main->ShowDetails,
                    TempCssPath, m_main->AppDir);
+    return true;
 }
 
 void TConfigWin::ReadSections()
@@ -397,8 +399,8 @@ void TConfigWin::styleListChange()
         if (QFileInfo(path).isFile())
             m_main->CurrentCssFile = path;
         LoadCssCode();
-        ShowPreview();
-        ReadSections();
+        if (ShowPreview())
+            ReadSections();
         return;
     }
 }

@@ -79,7 +79,9 @@ public:
     void IniSelection();
     bool LoadCssCode();
     bool TempSaveCssCode();
-    void ShowPreview();
+    // False when the working sheet could not be written: the rest of the
+    // action that asked for the preview does not run.
+    bool ShowPreview();
     void ReadSections();
     void ReadFontName();
     void ReadFontSize();
