@@ -265,6 +265,11 @@ void TBinderDesk::setDocument(TPackageDataModule *document)
 {
     m_doc = document;
     TRecipeDataSet *table = document->MainPackage;
+    // A close asked for during a save happens once the file is written.
+    connect(document, &TPackageDataModule::savingChanged, this, [this](bool saving) {
+        if (!saving && std::exchange(m_closeAfterSave, false))
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
 
     glDBGrid1->setModel(table);
     // Grid columns: name, style, ctype, stype, taste, season.
@@ -468,7 +473,8 @@ void TBinderDesk::WriteSettings()
 void TBinderDesk::closeEvent(QCloseEvent *event)
 {
     if (m_doc && m_doc->isSaving()) {
-        event->ignore(); // a save is writing the file; closing waits for it
+        m_closeAfterSave = true; // a save is writing the file; closing waits for it
+        event->ignore();
         return;
     }
     WriteSettings();

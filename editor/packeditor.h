@@ -213,6 +213,7 @@ private:
     QList<FieldBinding *> m_bindings;
     bool m_loadingRecord = false;
     bool m_syncingGrid = false;
+    bool m_closeAfterSave = false; // the window was closed while a save was writing
     int m_clipWidth = DesignClipWidth;
     int m_gridHeight = DesignGridHeight;
 
