@@ -25,7 +25,13 @@ constexpr TitleQuota Quotas[] = {
 constexpr int TipCount = 210;
 constexpr int MinLength = 13;
 constexpr int MaxLength = 149;
-constexpr int MinWithBreaks = 3;
+constexpr int MinWithBreaks = 20;
+// The texts should vary in length: a good share long enough to tell a
+// story or give the reason behind a warning, and a few one-liners.
+constexpr int LongLength = 60;
+constexpr int MinLong = 40;
+constexpr int ShortLength = 20;
+constexpr int MinShort = 3;
 
 int visibleLength(const QString &text)
 {
@@ -106,6 +112,8 @@ QStringList CheckTipsDocument(const TipsDocument &doc)
     QHash<QString, int> perTitle;
     QSet<QString> seen;
     int withBreaks = 0;
+    int longTips = 0;
+    int shortTips = 0;
     for (int i = 0; i < doc.count(); ++i) {
         const TipsDocument::Row &row = doc.rows().at(i);
         perTitle[row.title] += 1;
@@ -113,6 +121,8 @@ QStringList CheckTipsDocument(const TipsDocument &doc)
         if (len < MinLength || len > MaxLength)
             problems << QStringLiteral("tip %1 has %2 characters (%3 to %4 allowed)")
                             .arg(i + 1).arg(len).arg(MinLength).arg(MaxLength);
+        longTips += len >= LongLength;
+        shortTips += len <= ShortLength;
         if (row.tip.contains(QLatin1Char('\n')) || row.tip.contains(QLatin1Char('\r')))
             ++withBreaks;
         const QString key = row.tip.simplified();
@@ -131,6 +141,12 @@ QStringList CheckTipsDocument(const TipsDocument &doc)
     if (withBreaks < MinWithBreaks)
         problems << QStringLiteral("only %1 tips hold a line break (at least %2 wanted)")
                         .arg(withBreaks).arg(MinWithBreaks);
+    if (longTips < MinLong)
+        problems << QStringLiteral("only %1 tips of %2 characters or more (at least %3 wanted)")
+                        .arg(longTips).arg(LongLength).arg(MinLong);
+    if (shortTips < MinShort)
+        problems << QStringLiteral("only %1 tips of %2 characters or fewer (at least %3 wanted)")
+                        .arg(shortTips).arg(ShortLength).arg(MinShort);
     return problems;
 }
 

@@ -39,8 +39,9 @@ private:
 };
 
 // What the shipped document must hold: 210 tips under five titles, each
-// 13 to 149 characters (line breaks not counted), a few with line breaks,
-// no two alike. One line per rule broken; empty when the document passes.
+// 13 to 149 characters (line breaks not counted), no two alike, with
+// lengths spread out: at least 40 of 60 characters or more, at least 3 of
+// 20 or fewer, and at least 20 with line breaks. One line per rule broken; empty when the document passes.
 QStringList CheckTipsDocument(const TipsDocument &doc);
 
 // The document built into the program, read once per run.

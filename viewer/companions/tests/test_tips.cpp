@@ -88,7 +88,7 @@ TEST(TipsDocument, CheckNamesEachBrokenRule)
         {QString(xml).replace(second, first), QStringLiteral("tip 2 repeats")},
         {QString(xml).replace(QStringLiteral("<title>营养百科</title>"), QStringLiteral("<title>养生</title>")),
          QStringLiteral("under the unknown title \"养生\"")},
-        {QString(xml).replace(QStringLiteral("<ROW>"), QStringLiteral("<ROW>\n")).remove(QRegularExpression(QStringLiteral("<ROW>\n<title>营养百科.*</ROW>"))),
+        {QString(xml).replace(QStringLiteral("<ROW>"), QStringLiteral("<ROW>\n")).remove(QRegularExpression(QStringLiteral("<ROW>\n<title>营养百科</title><tip>[^<]*</tip></ROW>"))),
          QStringLiteral("196 tips instead of 210")},
     };
     for (const Case &c : cases) {
@@ -96,6 +96,20 @@ TEST(TipsDocument, CheckNamesEachBrokenRule)
         EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(c.expected))
             << c.expected.toStdString() << " not in: " << problems.join(QLatin1Char('|')).toStdString();
     }
+
+    // Long tips cut down to 50 characters, short ones padded to 30: the
+    // document keeps its counts but loses the spread of lengths.
+    QString flat = xml;
+    for (const TipsDocument::Row &row : shipped.rows()) {
+        const QString tip = QString(row.tip).remove(QLatin1Char('\n'));
+        if (tip.size() >= 60)
+            flat.replace(row.tip, tip.left(50));
+        else if (tip.size() <= 20)
+            flat.replace(row.tip, tip + QString(30 - tip.size(), QChar(0x3002)));
+    }
+    const QString flatProblems = CheckTipsDocument(TipsDocument::parse(flat.toUtf8())).join(QLatin1Char('|'));
+    EXPECT_TRUE(flatProblems.contains(QStringLiteral("only 0 tips of 60 characters or more"))) << flatProblems.toStdString();
+    EXPECT_TRUE(flatProblems.contains(QStringLiteral("only 0 tips of 20 characters or fewer"))) << flatProblems.toStdString();
 
     QString noBreaks = xml;
     noBreaks.replace(QRegularExpression(QStringLiteral("(<tip>[^<]*)\n")), QStringLiteral("\\1"));
