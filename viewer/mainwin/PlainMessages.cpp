@@ -22,8 +22,8 @@ bool AskPlainYesNo(QWidget *parent, const QString &question)
 
 QString StoreOpenFailedText(const QString &databasePath, const QString &detail)
 {
-    return QStringLiteral("无法打开菜谱数据库“%1”。\n%2\n\n"
-                          "文件可能已损坏、不是菜谱数据库，或正被其他程序使用。"
+    return QStringLiteral("无法打开菜谱库“%1”。\n%2\n\n"
+                          "文件可能已损坏、不是菜谱库文件，或正被其他程序使用。"
                           "请关闭其他程序后重新启动，或换回一个完好的 cookbook.mdb。")
         .arg(QDir::toNativeSeparators(databasePath), detail);
 }

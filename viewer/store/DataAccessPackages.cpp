@@ -152,7 +152,7 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
             if (refusedField == QLatin1String(fieldNames[f]))
                 refused = value(row, f);
         }
-        return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3“%4”太长，数据库存不下。整个菜谱包都没有导入。")
+        return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3“%4”太长，菜谱库里放不下。整个菜谱包都没有导入。")
                         .arg(row + 1)
                         .arg(name, packageFieldLabel(refusedField), refused));
     }
