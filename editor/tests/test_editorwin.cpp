@@ -7,6 +7,7 @@
 #include "PackConfigWin.h"
 #include "SysSettingsForm.h"
 #include "gbktext.h"
+#include "helpmanual.h"
 #include "packdata.h"
 #include "packdatafile.h"
 #include "packeditor.h"
@@ -227,6 +228,16 @@ TEST_F(EditorWindow, StartsWithoutADataFolder)
     EXPECT_EQ(desk->DBCombTaste->count(), 0);
     EXPECT_EQ(packageSettings->DBLookupStyle->count(), 0);
     EXPECT_EQ(desk->DBCombTaste->currentText(), QStringLiteral("其它"));
+}
+
+TEST_F(EditorWindow, HelpExplainsEveryMenuCommand)
+{
+    start();
+    const QStringList captions = menuCaptions(desk.get());
+    // The menu bar and the clip area's pop-up are both there.
+    for (const char *expected : {"文件", "菜谱包设置", "新菜谱", "全部选中", "添加到提示"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(captionsMissingFrom(helpManualText(), captions), QStringList());
 }
 
 TEST_F(EditorWindow, RecipeCommandsNeedAnOpenPackage)

@@ -9,6 +9,7 @@
 #include "PictureChoice.h"
 #include "ShowFrame.h"
 #include "gbktext.h"
+#include "helpmanual.h"
 #include "viewerfixture.h"
 
 #include <QApplication>
@@ -438,6 +439,14 @@ TEST(HelpManual, EveryChapterOfTheContentsIsThere)
         if (page != QStringLiteral("index.htm")) {
             EXPECT_TRUE(contents.contains(page)) << page.toStdString() << " is missing from the contents";
         }
+        // Pictures lie beside the pages and stay small.
+        const QRegularExpression picture(QStringLiteral("src=\"([^\"]*)\""));
+        for (auto m = picture.globalMatch(html); m.hasNext();) {
+            const QFileInfo file(folder + u'/' + m.next().captured(1));
+            EXPECT_TRUE(file.isFile() && file.absolutePath() == QFileInfo(folder).absoluteFilePath())
+                << (page + QStringLiteral(" shows ") + file.filePath()).toStdString();
+            EXPECT_LT(file.size(), 100 * 1024) << file.filePath().toStdString();
+        }
     }
 
     // Links are followed inside the manual only.
@@ -452,6 +461,36 @@ TEST(HelpManual, EveryChapterOfTheContentsIsThere)
     THelpWin missing(QStringLiteral("/no/such/help"));
     missing.showPage(QStringLiteral("index.htm"));
     EXPECT_TRUE(missing.browser()->toPlainText().contains(QStringLiteral("找不到使用帮助")));
+}
+
+TEST(HelpManual, ExplainsEveryMenuCommandOfTheViewer)
+{
+    OutputWindow w;
+    w.form->show();
+    QCoreApplication::processEvents();
+    // The entries of these sub-menus are the user's themes and styles.
+    const QSet<QString> fromData = {QStringLiteral("mnuAddToThemeBrw"), QStringLiteral("mnuAddToThemeSearch"),
+                                    QStringLiteral("mnuStyle")};
+    const QStringList captions = menuCaptions(w.form.get(), fromData);
+    // The menu bar, the index and page pop-ups and the themes are all there.
+    for (const char *expected : {"文件", "按菜系", "保存为PDF", "全部折叠", "新建主题", "从今日餐桌删除", "梅林！梅林！"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(captionsMissingFrom(helpManualText(), captions), QStringList());
+}
+
+TEST(HelpManual, FrontPageNamesTheGroupingsAsTheMenuDoes)
+{
+    OutputWindow w;
+    QStringList groupings;
+    for (const QAction *a : {w.form->GroupByStyle, w.form->GroupByTaste, w.form->GroupByStype, w.form->GroupByCtype,
+                             w.form->GroupBySeason})
+        groupings << helpCaption(a->text()).remove(0, 1); // "按菜系" -> "菜系"
+    QTextDocument front;
+    front.setHtml(QString::fromUtf8(readFile(QStringLiteral(KS_PROGRAM_DIR "/front/front.htm"))));
+    const QString text = front.toPlainText();
+    EXPECT_TRUE(text.contains(groupings.join(QStringLiteral("、")))) << groupings.join(u'、').toStdString();
+    // 主题 is a recipe collection here; the window has no colour themes.
+    EXPECT_FALSE(text.contains(QStringLiteral("主题配色")));
 }
 
 TEST(HelpManual, OpensFromMenuToolBarAndGroup)
