@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QWidget>
 
 // The shipped manual's folder in the build's program folder.
@@ -62,6 +63,20 @@ inline QStringList menuCaptions(const QWidget *window, const QSet<QString> &fill
             continue;
         for (const QAction *a : menu->actions()) {
             if (!a->isSeparator() && !a->menu() && !a->text().isEmpty())
+                captions << helpCaption(a->text());
+        }
+    }
+    captions.removeDuplicates();
+    return captions;
+}
+
+// The captions of the buttons on `window`'s tool bars.
+inline QStringList toolBarCaptions(const QWidget *window)
+{
+    QStringList captions;
+    for (const QToolBar *bar : window->findChildren<QToolBar *>()) {
+        for (const QAction *a : bar->actions()) {
+            if (!a->isSeparator() && !a->text().isEmpty())
                 captions << helpCaption(a->text());
         }
     }

@@ -230,14 +230,18 @@ TEST_F(EditorWindow, StartsWithoutADataFolder)
     EXPECT_EQ(desk->DBCombTaste->currentText(), QStringLiteral("其它"));
 }
 
-TEST_F(EditorWindow, HelpExplainsEveryMenuCommand)
+TEST_F(EditorWindow, HelpExplainsEveryMenuCommandAndButton)
 {
     start();
     const QStringList captions = menuCaptions(desk.get());
     // The menu bar and the clip area's pop-up are both there.
     for (const char *expected : {"文件", "菜谱包设置", "新菜谱", "全部选中", "添加到提示"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_EQ(captionsMissingFrom(helpManualText(), captions), QStringList());
+    const QString manual = helpManualText();
+    EXPECT_EQ(captionsMissingFrom(manual, captions), QStringList());
+    const QStringList buttons = toolBarCaptions(desk.get());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("系统设置")));
+    EXPECT_EQ(captionsMissingFrom(manual, buttons), QStringList());
 }
 
 TEST_F(EditorWindow, RecipeCommandsNeedAnOpenPackage)

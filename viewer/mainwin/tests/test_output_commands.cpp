@@ -463,7 +463,7 @@ TEST(HelpManual, EveryChapterOfTheContentsIsThere)
     EXPECT_TRUE(missing.browser()->toPlainText().contains(QStringLiteral("找不到使用帮助")));
 }
 
-TEST(HelpManual, ExplainsEveryMenuCommandOfTheViewer)
+TEST(HelpManual, ExplainsEveryMenuCommandAndButtonOfTheViewer)
 {
     OutputWindow w;
     w.form->show();
@@ -475,7 +475,11 @@ TEST(HelpManual, ExplainsEveryMenuCommandOfTheViewer)
     // The menu bar, the index and page pop-ups and the themes are all there.
     for (const char *expected : {"文件", "按菜系", "保存为PDF", "全部折叠", "新建主题", "从今日餐桌删除", "梅林！梅林！"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_EQ(captionsMissingFrom(helpManualText(), captions), QStringList());
+    const QString manual = helpManualText();
+    EXPECT_EQ(captionsMissingFrom(manual, captions), QStringList());
+    const QStringList buttons = toolBarCaptions(w.form.get());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("随便翻翻")));
+    EXPECT_EQ(captionsMissingFrom(manual, buttons), QStringList());
 }
 
 TEST(HelpManual, FrontPageNamesTheGroupingsAsTheMenuDoes)
