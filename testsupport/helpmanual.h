@@ -23,13 +23,14 @@ inline QString helpManualFolder()
     return QStringLiteral(KS_PROGRAM_DIR "/help");
 }
 
-// The text of every page of the manual, tags and entities read as a
-// browser shows them.
-inline QString helpManualText(const QString &folder = helpManualFolder())
+// The text of every page of the manual (or of the one page given), tags
+// and entities read as a browser shows them.
+inline QString helpManualText(const QString &folder = helpManualFolder(), const QString &onlyPage = {})
 {
     QString text;
     const QDir dir(folder);
-    for (const QString &page : dir.entryList({QStringLiteral("*.htm")})) {
+    const QStringList pages = onlyPage.isEmpty() ? dir.entryList({QStringLiteral("*.htm")}) : QStringList{onlyPage};
+    for (const QString &page : pages) {
         QTextDocument doc;
         doc.setHtml(QString::fromUtf8(readFile(dir.filePath(page))));
         text += doc.toPlainText() + QLatin1Char('\n');

@@ -482,7 +482,7 @@ TEST(HelpManual, ExplainsEveryMenuCommandAndButtonOfTheViewer)
     EXPECT_EQ(captionsMissingFrom(manual, buttons), QStringList());
 }
 
-TEST(HelpManual, FrontPageNamesTheGroupingsAsTheMenuDoes)
+TEST(HelpManual, FrontPageNamesTheGroupingsAsTheMenuDoesAndDefinesTheSpoons)
 {
     OutputWindow w;
     QStringList groupings;
@@ -495,6 +495,20 @@ TEST(HelpManual, FrontPageNamesTheGroupingsAsTheMenuDoes)
     EXPECT_TRUE(text.contains(groupings.join(QStringLiteral("、")))) << groupings.join(u'、').toStdString();
     // 主题 is a recipe collection here; the window has no colour themes.
     EXPECT_FALSE(text.contains(QStringLiteral("主题配色")));
+
+    // The recipes' spoons are defined on the front page and on one page of
+    // the manual, so the two cannot drift apart across several pages.
+    const QStringList spoons = {QStringLiteral("汤匙"), QStringLiteral("15毫升"), QStringLiteral("茶匙"),
+                                QStringLiteral("5毫升")};
+    for (const QString &s : spoons)
+        EXPECT_TRUE(text.contains(s)) << s.toStdString();
+    QStringList defining;
+    const QDir help(helpManualFolder());
+    for (const QString &page : help.entryList({QStringLiteral("*.htm")})) {
+        if (helpManualText(help.path(), page).contains(spoons.at(1)))
+            defining << page;
+    }
+    EXPECT_EQ(defining.size(), 1) << defining.join(u' ').toStdString();
 }
 
 TEST(HelpManual, OpensFromMenuToolBarAndGroup)
