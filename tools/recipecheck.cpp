@@ -120,6 +120,12 @@ QStringList CheckPackage(const QString &file, const RecipeSourceFile &package, c
                         .arg(file).arg(count).arg(rules.minPackageRecipes).arg(rules.maxPackageRecipes);
     if (package.header.value(QStringLiteral("title")).isEmpty())
         problems << QStringLiteral("%1: no title").arg(file);
+    // The defaults fill the editor's boxes for a new recipe: from the same lists.
+    for (const auto &[field, list] : CategoryFields()) {
+        const QString value = package.header.value(QStringLiteral("def") + field);
+        if (!value.isEmpty() && !lists.value(field).contains(value))
+            problems << QStringLiteral("%1: def%2 \"%3\" is not in %4.txt").arg(file, field, value, list);
+    }
     for (const RecipeSourceEntry &recipe : package.recipes) {
         if (seen->contains(recipe.name))
             problems << QStringLiteral("%1: %2 is already in the library or another package").arg(file, recipe.name);

@@ -106,6 +106,12 @@ TEST(RecipeCheck, PackagesAreSizedAndBringNewNames)
     EXPECT_TRUE(problems[0].contains(QStringLiteral("菜0 is already in the library")));
     EXPECT_TRUE(seen.contains(QStringLiteral("新菜")));
 
+    package.header.insert("defstyle", QStringLiteral("京菜"));
+    seen = {};
+    EXPECT_EQ(CheckPackage("a.txt", package, lists(), &seen, smallRules()),
+              QStringList{QStringLiteral("a.txt: defstyle \"京菜\" is not in Style.txt")});
+    package.header.insert("defstyle", QStringLiteral("川菜"));
+
     package.recipes << recipe("再一道", 3, false);
     seen = {};
     EXPECT_EQ(CheckPackage("a.txt", package, lists(), &seen, smallRules()),
