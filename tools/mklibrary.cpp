@@ -45,6 +45,17 @@ QByteArray scrambled(const QString &text)
     return StringCryp::ScrambleText(Gbk::encode(t));
 }
 
+// The library has no column for a recipe's tip, so it follows the steps as
+// a paragraph of its own, named as the editor's card names the field.
+QString cookingWithTip(const RecipeSourceEntry &entry)
+{
+    QString cooking = entry.fields.value(QStringLiteral("cooking"));
+    const QString tip = entry.fields.value(QStringLiteral("tip")).trimmed();
+    if (!tip.isEmpty())
+        cooking += QStringLiteral("\n提示：") + tip;
+    return cooking;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,7 +91,7 @@ int main(int argc, char **argv)
             CookbookRow row;
             row.name = entry.name;
             row.source = scrambled(entry.fields.value(QStringLiteral("source")));
-            row.cooking = scrambled(entry.fields.value(QStringLiteral("cooking")));
+            row.cooking = scrambled(cookingWithTip(entry));
             row.style = entry.fields.value(QStringLiteral("style"));
             row.ctype = entry.fields.value(QStringLiteral("ctype"));
             row.time = entry.fields.value(QStringLiteral("time"));

@@ -429,3 +429,43 @@ TEST(PackageImport, OlderLibraryWithAFileRecordedTwiceKeepsItsFirstRecord)
     EXPECT_FALSE(lib.store->AddPackageInfoExecute(&error));
     EXPECT_TRUE(error.contains("UNIQUE")) << error.toStdString();
 }
+
+// The packages shipped beside the sample library import into it whole: every
+// recipe arrives, none is refused, and each package brings its own theme.
+TEST(PackageImport, ShippedPackagesImportIntoTheShippedLibrary)
+{
+    TempLibrary lib(false);
+    const QDir shipped(QStringLiteral(KS_PROGRAM_DIR));
+    ASSERT_TRUE(QDir().mkpath(lib.appDir() + "data"));
+    ASSERT_TRUE(QDir().mkpath(lib.appDir() + "packages"));
+    ASSERT_TRUE(QFile::copy(shipped.filePath("data/cookbook.mdb"), lib.appDir() + "data/cookbook.mdb"));
+    lib.open();
+    FakeWindow window;
+    window.attach(*lib.store);
+    TMainDataModule &store = *lib.store;
+    const int before = store.recipeCount();
+    ASSERT_GE(before, 320);
+
+    const QStringList packages = QDir(shipped.filePath("packages")).entryList({"*.cpk"}, QDir::Files, QDir::Name);
+    ASSERT_GE(packages.size(), 4);
+    int imported = 0;
+    for (const QString &file : packages) {
+        const QString path = lib.appDir() + "packages/" + file;
+        ASSERT_TRUE(QFile::copy(shipped.filePath("packages/" + file), path));
+        store.CurPackagePath = path;
+        TPackageInfo info;
+        PackageError error;
+        ASSERT_TRUE(ReadPackageFile(path, &store.PackageDataSet, &info, &error)) << file.toStdString();
+        store.CurPackageInfo = info;
+        const int size = store.PackageDataSet.rowCount();
+        EXPECT_GE(size, 15) << file.toStdString();
+        EXPECT_LE(size, 40) << file.toStdString();
+        QString importError;
+        ASSERT_TRUE(store.AppendCurPackageExecute(&importError)) << file.toStdString() << ": " << importError.toStdString();
+        imported += size;
+        EXPECT_EQ(store.recipeCount(), before + imported) << file.toStdString();
+        EXPECT_EQ(ThemeList::split(store.themes().last().themelist).size(), size) << file.toStdString();
+        EXPECT_EQ(store.themes().last().name, info.Title);
+    }
+    EXPECT_EQ(store.packageInfos().size(), packages.size());
+}
