@@ -79,6 +79,14 @@ void errorBox(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void noticeBox(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, parent->windowTitle(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
 void setChineseLabels(QFileDialog &dialog, const QString &accept)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -38,6 +38,7 @@ bool askYesNoBox(QWidget *parent, const QString &question);
 // 0 for 否, -1 for a question put away.
 int askYesNoOrCancelBox(QWidget *parent, const QString &question);
 void errorBox(QWidget *parent, const QString &text);
+void noticeBox(QWidget *parent, const QString &text);
 void setChineseLabels(QFileDialog &dialog, const QString &accept);
 // The local files a drag carries, in the order they were picked.
 QStringList localFiles(const QMimeData *data);

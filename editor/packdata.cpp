@@ -42,26 +42,69 @@ QString toCrLf(QString text)
     return text;
 }
 
-// A payload written by another program may carry other columns or widths;
-// the editor always works on the eleven recipe columns.
-bool toRecipeColumns(const RecipeTable &loaded, RecipeTable *out)
+// What fitting an opened payload to the recipe columns did, for the user.
+struct ColumnChanges
 {
-    const QList<FieldDef> fields = RecipeTable::recipeFields();
-    if (loaded.fields() == fields) {
+    QStringList unknown; // kept and written back as read
+    QStringList missing; // recipe columns the file lacks, added empty
+    QStringList cut;     // recipe columns holding values longer than their width
+};
+
+// A column as the messages name it: the card's label and the stored name.
+QString columnTitle(const QString &name)
+{
+    const QString label = name.compare(QLatin1String("tip"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("提示")
+        : TRecipeDataSet::fieldLabel(name);
+    return label == name ? QStringLiteral("“%1”").arg(name) : QStringLiteral("“%1”（%2）").arg(label, name);
+}
+
+QString columnList(const QStringList &names)
+{
+    QStringList titles;
+    for (const QString &name : names)
+        titles << columnTitle(name);
+    return titles.join(QStringLiteral("、"));
+}
+
+// A payload written by another program (or damaged) may carry other
+// columns or widths. The editor works on the eleven recipe columns, in
+// their order and widths; any other column follows them with its own
+// description and values, so a save writes it back as it was read.
+bool toRecipeColumns(const RecipeTable &loaded, RecipeTable *out, ColumnChanges *changes)
+{
+    const QList<FieldDef> recipeFields = RecipeTable::recipeFields();
+    if (loaded.fields() == recipeFields) {
         *out = loaded;
         return true;
     }
     if (!loaded.hasField(u"name"))
         return false;
+    QList<FieldDef> fields = recipeFields;
     QList<int> source;
-    for (const FieldDef &f : fields)
+    for (const FieldDef &f : recipeFields) {
         source.append(loaded.fieldIndex(f.name));
+        if (source.last() < 0)
+            changes->missing << f.name;
+    }
+    for (int c = 0; c < loaded.fieldCount(); ++c) {
+        if (!source.contains(c)) {
+            fields.append(loaded.field(c));
+            source.append(c);
+            changes->unknown << loaded.field(c).name;
+        }
+    }
     QList<QStringList> rows;
     rows.reserve(loaded.rowCount());
     for (int r = 0; r < loaded.rowCount(); ++r) {
         QStringList row;
-        for (int s : source)
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            const int s = source[i];
             row.append(s >= 0 ? loaded.value(r, s) : QString());
+            if (s >= 0 && RecipeTable::fitted(fields[i], row.last()) != row.last() && !changes->cut.contains(fields[i].name))
+                changes->cut << fields[i].name;
+        }
         rows.append(row);
     }
     out->assign(fields, rows);
@@ -398,7 +441,7 @@ TPackageDataModule::TPackageDataModule(const QString &programDir, QObject *paren
     , DefFrom(QStringLiteral("  "))
 {
     MainPackage->onNewRecord = [this] { actRecordSetToDef(); };
-    MainPackage->afterPost = [this] { PackageModified = true; };
+    MainPackage->afterPost = [this] { markModified(); };
 }
 
 TPackageDataModule::~TPackageDataModule()
@@ -427,6 +470,12 @@ void TPackageDataModule::DataModuleCreate()
 {
     PackageModified = false;
     actNewPackage();
+}
+
+void TPackageDataModule::markModified()
+{
+    PackageModified = true;
+    ++m_changes;
 }
 
 void TPackageDataModule::reportError(const QString &text)
@@ -479,6 +528,7 @@ bool TPackageDataModule::actNewPackage()
     PackageAuthor = QStringLiteral(" ");
     PackageIntro.clear();
     PackageModified = false;
+    m_cutColumns.clear();
     emit packageChanged();
     return true;
 }
@@ -508,7 +558,8 @@ bool TPackageDataModule::actOpenPackage()
         return false;
     }
     RecipeTable recipes;
-    if (!toRecipeColumns(loaded, &recipes)) {
+    ColumnChanges changes;
+    if (!toRecipeColumns(loaded, &recipes, &changes)) {
         reportError(QStringLiteral("无法打开菜谱包“%1”：\n文件中没有菜谱。").arg(QDir::toNativeSeparators(path)));
         return false;
     }
@@ -527,8 +578,41 @@ bool TPackageDataModule::actOpenPackage()
     DefFrom = info.DefFrom;
     MainPackage->open(recipes);
     PackageModified = false;
+    m_cutColumns = changes.cut;
     emit packageChanged();
+    tellColumnChanges(path, changes.unknown, changes.missing, changes.cut);
     return true;
+}
+
+void TPackageDataModule::tellColumnChanges(const QString &path, const QStringList &unknown,
+                                           const QStringList &missing, const QStringList &cut)
+{
+    QStringList lines;
+    if (!unknown.isEmpty())
+        lines << QStringLiteral("其中有编辑器不认识的栏目%1：编辑器不显示它们，但原样保留，保存时照原样写回。")
+                     .arg(columnList(unknown));
+    if (!missing.isEmpty())
+        lines << QStringLiteral("其中缺少栏目%1：这些框现在是空的，保存时会加上这些栏目。").arg(columnList(missing));
+    if (!cut.isEmpty())
+        lines << QStringLiteral("栏目%1中有超过编辑器宽度的内容：保存前会先问您。").arg(columnList(cut));
+    if (lines.isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("菜谱包“%1”的栏目与编辑器的不同。\n").arg(QDir::toNativeSeparators(path)) + lines.join(u'\n');
+    if (showNotice)
+        showNotice(text);
+    else
+        reportError(text);
+}
+
+bool TPackageDataModule::confirmCutColumns()
+{
+    if (m_cutColumns.isEmpty())
+        return true;
+    const QString question =
+        QStringLiteral("栏目%1中有超过编辑器宽度的内容，保存时会被截短。\n是否继续保存？").arg(columnList(m_cutColumns));
+    // Without anyone to ask, nothing is cut unseen.
+    return askYesNo && askYesNo(question);
 }
 
 void TPackageDataModule::commitForSave()
@@ -611,8 +695,9 @@ bool TPackageDataModule::writePackage(const QString &path, const TPackageInfo &h
         return false;
     // Compressing and writing a large package takes a while: it runs on a
     // thread of its own while the window goes on drawing. The table is
-    // handed over as a copy (it shares its values until one side changes),
-    // and the window keeps the package read-only until the save is done.
+    // handed over as a copy (it shares its values until one side changes);
+    // no key or click reaches the window meanwhile, and a change made from
+    // elsewhere keeps the package modified (see saveTo).
     PackageError error;
     bool written = false;
     const RecipeTable table = MainPackage->table();
@@ -641,13 +726,14 @@ bool TPackageDataModule::actSavePackage()
     if (!isPackageOpen())
         return false;
     commitForSave();
+    const quint64 changesSaved = m_changes;
     const TPackageInfo header = headerToWrite(QStringLiteral("中文1.1"));
     // Asked before the file dialog: a No means no save at all.
-    if (!confirmLostCharacters(header))
+    if (!confirmCutColumns() || !confirmLostCharacters(header))
         return false;
     // The name is kept only once the file is written, so a failed first
     // save asks for a name again next time.
-    return saveTo(PackageFileName, header);
+    return saveTo(PackageFileName, header, changesSaved);
 }
 
 bool TPackageDataModule::SavePackageAs()
@@ -655,13 +741,14 @@ bool TPackageDataModule::SavePackageAs()
     if (!isPackageOpen())
         return false;
     commitForSave();
+    const quint64 changesSaved = m_changes;
     const TPackageInfo header = headerToWrite(QString());
-    if (!confirmLostCharacters(header))
+    if (!confirmCutColumns() || !confirmLostCharacters(header))
         return false;
-    return saveTo(QString(), header);
+    return saveTo(QString(), header, changesSaved);
 }
 
-bool TPackageDataModule::saveTo(QString path, const TPackageInfo &header)
+bool TPackageDataModule::saveTo(QString path, const TPackageInfo &header, quint64 changesSaved)
 {
     if (path.isEmpty()) {
         CreateDefPackageName();
@@ -673,7 +760,11 @@ bool TPackageDataModule::saveTo(QString path, const TPackageInfo &header)
     if (!writePackage(path, header))
         return false;
     PackageFileName = path;
-    PackageModified = false;
+    m_cutColumns.clear();
+    // A change stored while the dialog was open or the file was being
+    // written may be missing from the file: the package stays modified.
+    if (m_changes == changesSaved)
+        PackageModified = false;
     emit packageChanged();
     return true;
 }
@@ -717,7 +808,7 @@ bool TPackageDataModule::actDelRecord()
 {
     if (!MainPackage->deleteCurrent())
         return false;
-    PackageModified = true;
+    markModified();
     return true;
 }
 
@@ -753,7 +844,7 @@ void TPackageDataModule::setHeaderValues(const TPackageInfo &values)
     TPackageInfo before = headerValues();
     before.Language = next.Language;
     if (next != before)
-        PackageModified = true;
+        markModified();
     PackageTitle = next.Title;
     PackageAuthor = next.Author;
     PackageLanguage = next.Language;

@@ -168,6 +168,9 @@ public:
     // The save dialog proposing `proposedPath`; the chosen path or empty.
     std::function<QString(const QString &proposedPath)> chooseSaveFile;
     std::function<void(const QString &text)> showError;
+    // Something the user should know that is not a failure (an opened
+    // package whose columns differ from the editor's).
+    std::function<void(const QString &text)> showNotice;
     // The package settings window, shown modally.
     std::function<void()> showSettings;
 
@@ -192,7 +195,7 @@ public:
 
     bool isPackageOpen() const { return MainPackage->isActive(); }
     // True while a save compresses and writes on its own thread; the
-    // package must not change meanwhile, and the window keeps it read-only.
+    // window takes no input meanwhile.
     bool isSaving() const { return m_saving; }
     QString packagesFolder() const { return ProgramDir + QStringLiteral("packages/"); }
 
@@ -243,9 +246,21 @@ private:
     // none or the user agrees.
     bool confirmLostCharacters(const TPackageInfo &header);
     bool writePackage(const QString &path, const TPackageInfo &header);
+    // Writes to `path`, or to a file the user chooses when it is empty;
+    // the package counts as saved only when no change came after
+    // `changesSaved`.
+    bool saveTo(QString path, const TPackageInfo &header, quint64 changesSaved);
+    // Sets PackageModified and counts the change.
+    void markModified();
+    void tellColumnChanges(const QString &path, const QStringList &unknown, const QStringList &missing,
+                           const QStringList &cut);
+    // Asks before a save cuts values an opened package held beyond the
+    // editor's widths; true when there are none or the user agrees.
+    bool confirmCutColumns();
+
     bool m_saving = false;
-    // Writes to `path`, or to a file the user chooses when it is empty.
-    bool saveTo(QString path, const TPackageInfo &header);
+    quint64 m_changes = 0; // changes stored since the document was made
+    QStringList m_cutColumns;
     void commitForSave();
     void reportError(const QString &text);
 };

@@ -315,6 +315,7 @@ void TBinderDesk::setDocument(TPackageDataModule *document)
         }
     };
     document->showError = [this](const QString &text) { showError(text); };
+    document->showNotice = [this](const QString &text) { noticeBox(this, text); };
     document->chooseOpenFile = [this](const QString &folder) {
         QFileDialog dialog(this, QStringLiteral("打开菜谱包文件"), folder, QStringLiteral("菜谱包文件 (*.cpk)"));
         setChineseLabels(dialog, QStringLiteral("打开"));

@@ -123,6 +123,7 @@ protected:
         doc->chooseOpenFile = [this](const QString &) { return openChoice; };
         doc->chooseSaveFile = [this](const QString &proposed) { return saveChoice.isNull() ? proposed : saveChoice; };
         doc->showError = [this](const QString &text) { errors << text; };
+        doc->showNotice = [this](const QString &text) { messages << text; };
         desk->showError = [this](const QString &text) { errors << text; };
         desk->chooseTextFiles = [this](const QString &folder) {
             textFolders << folder;

@@ -8,6 +8,7 @@
 #include "gbktext.h"
 #include "packdata.h"
 #include "packdatafile.h"
+#include "packdatafile_base.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -430,6 +431,98 @@ TEST_F(Document, OpenTakesHeaderAndRowsAndNewKeepsItsDefaults)
                                           QStringLiteral("广东")}));
 }
 
+// Changes one byte of a stored package's content (after the zlib layer),
+// as another tool's layout or a damaged file would.
+void changeStoredByte(const QString &path, const QByteArray &find, int offset, char to)
+{
+    QByteArray data;
+    ASSERT_TRUE(DecompressData(readFile(path), &data));
+    const qsizetype at = data.indexOf(find);
+    ASSERT_GE(at, 0) << find.toStdString();
+    data[at + offset] = to;
+    QByteArray packed;
+    ASSERT_TRUE(CompressData(data, &packed));
+    writeFile(path, packed);
+}
+
+// A column the editor does not know is named when the package opens, kept
+// with its values, and written back by the next save; the recipe column it
+// replaced is named as missing and comes back empty.
+TEST_F(Document, ColumnsTheEditorDoesNotKnowAreKeptAndWrittenBack)
+{
+    QStringList notices;
+    doc->showNotice = [&notices](const QString &text) { notices << text; };
+    QStringList first = recipeRow(QStringLiteral("宫保鸡丁"));
+    QStringList second = recipeRow(QStringLiteral("鱼香肉丝"));
+    second[3] = QStringLiteral("泡椒要剁碎");
+    openChoice = writePackage(QStringLiteral("tip.cpk"), sampleHeader(), {first, second});
+    changeStoredByte(openChoice, QByteArray("\x03tip", 4), 3, 'q'); // the column name tip -> tiq
+
+    ASSERT_TRUE(doc->actOpenPackage());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("不认识的栏目“tiq”"))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("缺少栏目“提示”（tip）"))) << notices[0].toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(doc->MainPackage->fieldValue(u"tip").isEmpty());
+    EXPECT_FALSE(doc->PackageModified);
+
+    doc->MainPackage->setFieldValue(u"name", QStringLiteral("宫保虾球"));
+    ASSERT_TRUE(doc->actSavePackage()) << errors.join(u'\n').toStdString();
+    const auto [info, table] = readBack(openChoice);
+    ASSERT_EQ(table.rowCount(), 2);
+    const int tiq = table.fieldIndex(u"tiq");
+    ASSERT_GE(tiq, 0);
+    EXPECT_EQ(table.field(tiq), (FieldDef{QStringLiteral("tiq"), FieldType::Memo, 0}));
+    EXPECT_EQ(table.value(0, tiq), first[3]);
+    EXPECT_EQ(table.value(1, tiq), second[3]);
+    EXPECT_EQ(table.value(0, table.fieldIndex(u"name")), QStringLiteral("宫保虾球"));
+    EXPECT_EQ(table.value(1, table.fieldIndex(u"cooking")), second[2]);
+    EXPECT_EQ(table.value(1, table.fieldIndex(u"tip")), QString());
+    // Read back as it was written: nothing more to say, nothing lost.
+    openChoice = doc->PackageFileName;
+    notices.clear();
+    ASSERT_TRUE(doc->actOpenPackage());
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("不认识的栏目“tiq”"))) << notices.join(u'\n').toStdString();
+    EXPECT_FALSE(notices[0].contains(QStringLiteral("缺少")));
+}
+
+// A recipe column stored wider than the editor's holds values the editor
+// would cut: the user is told on opening and asked before a save cuts them.
+TEST_F(Document, ValuesBeyondTheEditorsWidthsAreCutOnlyAfterAsking)
+{
+    QStringList notices;
+    doc->showNotice = [&notices](const QString &text) { notices << text; };
+    QList<FieldDef> fields = RecipeTable::recipeFields();
+    fields[0].size = 80; // name
+    RecipeTable wide(fields);
+    wide.open();
+    const QString longName = QString(35, QChar(0x957F)); // 长: 70 bytes
+    QStringList row = recipeRow(longName);
+    wide.appendRow(row);
+    openChoice = packages() + QStringLiteral("wide.cpk");
+    QDir().mkpath(packages());
+    ASSERT_TRUE(WritePackageFile(sampleHeader(), openChoice, wide, QStringLiteral("1.1")));
+
+    ASSERT_TRUE(doc->actOpenPackage());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("栏目“菜名”（name）中有超过编辑器宽度的内容")))
+        << notices[0].toStdString();
+
+    answers = {false};
+    EXPECT_FALSE(doc->actSavePackage());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("保存时会被截短"))) << questions[0].toStdString();
+    EXPECT_EQ(readBack(openChoice).second, wide) << "the file is untouched";
+
+    answers = {true};
+    ASSERT_TRUE(doc->actSavePackage());
+    EXPECT_EQ(readBack(openChoice).second.value(0, 0), longName.left(30));
+    // Once saved, the next save has nothing to ask.
+    doc->MainPackage->setFieldValue(u"taste", QStringLiteral("咸"));
+    EXPECT_TRUE(doc->actSavePackage());
+    EXPECT_EQ(questions.size(), 2);
+}
+
 TEST_F(Document, UnusablePackagesAreRefusedWithoutAHalfOpenDocument)
 {
     struct Case
@@ -730,6 +823,32 @@ TEST_F(Document, PackageWithEveryFieldAtItsLimitImportsWhole)
         EXPECT_EQ(row.style, QString(8 / c.bytesPerChar, c.fill)) << c.what;
         EXPECT_EQ(store.packageInfos().value(0).title, header.Title) << c.what;
     }
+}
+
+// A change stored while the save writes (from a timer or other code; keys
+// and clicks wait) keeps the package modified, so it is saved next time
+// and asked about before it could be dropped.
+TEST_F(Document, AChangeStoredWhileSavingKeepsThePackageModified)
+{
+    doc->PackageFileName = packages() + QStringLiteral("busy.cpk");
+    QDir().mkpath(packages());
+    bool changed = false;
+    QObject::connect(doc.get(), &TPackageDataModule::savingChanged, [&](bool saving) {
+        if (!saving)
+            return;
+        QTimer::singleShot(0, [&] {
+            doc->MainPackage->setFieldValue(u"name", QStringLiteral("改名"));
+            doc->MainPackage->post();
+            changed = doc->isSaving();
+        });
+    });
+    ASSERT_TRUE(doc->actSavePackage());
+    ASSERT_TRUE(changed) << "the change came while the file was being written";
+    EXPECT_TRUE(doc->PackageModified);
+    QObject::disconnect(doc.get(), &TPackageDataModule::savingChanged, nullptr, nullptr);
+    ASSERT_TRUE(doc->actSavePackage());
+    EXPECT_FALSE(doc->PackageModified);
+    EXPECT_EQ(readBack(doc->PackageFileName).second.value(0, 0), QStringLiteral("改名"));
 }
 
 // The save compresses and writes on a thread of its own while the event

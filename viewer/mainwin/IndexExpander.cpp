@@ -21,11 +21,15 @@ IndexExpander::IndexExpander(QTreeWidget *tree, QObject *parent)
     : QObject(parent)
     , m_tree(tree)
 {
+    m_nextStep.setSingleShot(true);
+    m_nextStep.setInterval(0);
+    connect(&m_nextStep, &QTimer::timeout, this, &IndexExpander::step);
 }
 
 void IndexExpander::start(const QList<QAction *> &stoppers)
 {
-    stop();
+    if (m_running)
+        return;
     m_running = true;
     m_top = 0;
     m_child = 0;
@@ -40,6 +44,7 @@ void IndexExpander::stop()
     if (!m_running)
         return;
     m_running = false;
+    m_nextStep.stop();
     for (const QMetaObject::Connection &c : std::as_const(m_stopConnections))
         disconnect(c);
     m_stopConnections.clear();
@@ -76,9 +81,11 @@ void IndexExpander::step()
         IndexTree::FillKeyNode(key);
         key->setExpanded(true);
         if (clock.elapsed() >= StepMilliseconds) {
-            QTimer::singleShot(0, this, &IndexExpander::step);
+            m_nextStep.start();
+            emit stepped();
             return;
         }
     }
+    emit stepped();
     stop();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 class QAction;
 class QTreeWidget;
@@ -10,7 +11,8 @@ class QTreeWidget;
 // "全部展开" on an index of tens of thousands of recipes: the keys are
 // filled and opened a few at a time from the event loop, so the window
 // repaints and answers meanwhile. Esc, any of the given commands, or
-// stop() ends it where it is.
+// stop() ends it where it is. One run at a time: starting while it runs
+// leaves the run as it is.
 class IndexExpander : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     bool isRunning() const { return m_running; }
 
 signals:
+    // After each piece of work, between two turns of the event loop.
+    void stepped();
     void finished();
 
 protected:
@@ -32,6 +36,9 @@ private:
     void step();
 
     QTreeWidget *m_tree;
+    // The one pending step: stopping cancels it, so a stop and a new start
+    // cannot leave two runs stepping side by side.
+    QTimer m_nextStep;
     bool m_running = false;
     int m_top = 0;   // first-level node being opened
     int m_child = 0; // its next key node

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -210,6 +211,38 @@ TEST(IndexExpander, OpensInStepsAndStopsOnEscOrAnotherCommand)
     ASSERT_TRUE(done.wait(60000) || !expander.isRunning());
     EXPECT_EQ(filledKeys(), 5000);
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(tree.topLevelItem(1)->child(2499)->isExpanded());
+}
+
+// "全部展开" pressed again while it runs keeps the one run going: every
+// turn of the event loop does at most one step, and the index ends opened.
+TEST(IndexExpander, PressedAgainWhileRunningKeepsOneRun)
+{
+    TempLibrary lib;
+    lib.open();
+    ASSERT_TRUE(lib.store->beginChanges());
+    for (int i = 0; i < 5000; ++i)
+        lib.add(QStringLiteral("菜%1").arg(i), i % 2 ? "川菜" : "粤菜", QStringLiteral("味%1").arg(i));
+    ASSERT_TRUE(lib.store->commitChanges());
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
+
+    IndexExpander expander(&tree);
+    int steps = 0;
+    QObject::connect(&expander, &IndexExpander::stepped, [&steps] { ++steps; });
+    QAction other;
+    for (int press = 0; press < 4; ++press)
+        expander.start({&other});
+    int turns = 0;
+    int mostStepsInATurn = 0;
+    while (expander.isRunning() && turns < 100000) {
+        steps = 0;
+        QCoreApplication::processEvents();
+        mostStepsInATurn = std::max(mostStepsInATurn, steps);
+        ++turns;
+    }
+    EXPECT_FALSE(expander.isRunning());
+    EXPECT_EQ(mostStepsInATurn, 1);
     EXPECT_TRUE(tree.topLevelItem(1)->child(2499)->isExpanded());
 }
 

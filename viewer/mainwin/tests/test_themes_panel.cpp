@@ -233,7 +233,7 @@ TEST(ThemesPanel, AnImportedPackagesThemeIsListedAndOfferedInTheMenusAtOnce)
     ViewerWindow w(breakfastAndSupper);
     TMainForm &form = *w.form;
     form.ThemeListTree->setCurrentItem(w.theme("早餐"));
-    form.ThemeShowTree->takeTopLevelItem(0); // 油条 out, not yet stored
+    delete form.ThemeShowTree->takeTopLevelItem(0); // 油条 out, not yet stored
 
     w.store->CurPackagePath = w.lib.appDir() + "packages/xiaochao.cpk";
     w.store->CurPackageInfo.Title = QStringLiteral("早餐");
