@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 QString packageErrorSentence(const PackageError &error)
 {
@@ -14,8 +15,12 @@ QString packageErrorSentence(const PackageError &error)
     case PackageErrorCode::ReadFailed:
         return QStringLiteral("无法读完菜谱包%1，请检查磁盘后再试一次。").arg(file);
     case PackageErrorCode::WriteFailed:
-        return QStringLiteral("无法写入菜谱包%1，原来的文件没有改动；请确认文件夹还在、磁盘没有满并且允许写入。")
-            .arg(file);
+        // A failed write leaves the file as it was: there, unchanged, or
+        // not there at all, and then there is nothing to reassure about.
+        if (QFileInfo::exists(error.path))
+            return QStringLiteral("无法写入菜谱包%1，原来的文件没有改动；请确认文件夹还在、磁盘没有满并且允许写入。")
+                .arg(file);
+        return QStringLiteral("无法写入菜谱包%1，文件没有保存；请确认文件夹还在、磁盘没有满并且允许写入。").arg(file);
     case PackageErrorCode::NotPackage:
         return QStringLiteral("%1不是菜谱包，或者已经损坏，无法读取；请换一个完好的菜谱包。").arg(file);
     case PackageErrorCode::CompressFailed:

@@ -6,6 +6,8 @@
 #include "gbktext.h"
 #include "packdata.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -194,7 +196,12 @@ IniFont TBinderDesk::clipFont() const
 
 void TBinderDesk::setClipFont(const IniFont &font)
 {
-    MemoClip->setFont(font.font);
+    // A size from an edited editor.ini beyond what the box can show is
+    // brought back into range rather than applied at every start.
+    QFont shown = font.font;
+    if (shown.pointSize() > 0)
+        shown.setPointSize(std::clamp(shown.pointSize(), MinClipFontSize, MaxClipFontSize));
+    MemoClip->setFont(shown);
     QPalette palette = MemoClip->palette();
     palette.setColor(QPalette::Text, font.color);
     MemoClip->setPalette(palette);

@@ -1,10 +1,14 @@
 #include "EditorWidgets.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -130,6 +134,59 @@ QWidget *memoPanel(const char *name, const QString &caption, QPlainTextEdit *mem
     memo->setMinimumHeight(24);
     panel->setMinimumHeight(40);
     return panel;
+}
+
+namespace {
+
+class BlankSelector : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->hasFocus() && !edit->text().isEmpty() && edit->text().trimmed().isEmpty())
+                    edit->selectAll();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void selectBlankOnEntry(QLineEdit *edit)
+{
+    edit->installEventFilter(new BlankSelector(edit));
+}
+
+CategoryCombo::CategoryCombo(const char *name, QWidget *parent)
+    : QComboBox(parent)
+{
+    setObjectName(QLatin1String(name));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void CategoryCombo::showPopup()
+{
+    // The value may have been typed or set as text, which leaves the
+    // chosen entry where it was.
+    const int at = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0 && at != currentIndex()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(at);
+    }
+    QComboBox::showPopup();
+    if (at < 0) {
+        view()->selectionModel()->clear();
+        view()->setCurrentIndex(QModelIndex());
+    }
 }
 
 QString plainToolTip(const QString &text)

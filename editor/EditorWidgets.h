@@ -48,6 +48,19 @@ QLabel *captionLabel(const QString &text, QWidget *buddy);
 QString plainToolTip(const QString &text);
 // A labelled text box of the recipe card.
 QWidget *memoPanel(const char *name, const QString &caption, QPlainTextEdit *memo);
+// A text box whose value is only blanks (the author " " and the source
+// "  " a new package starts with) has it selected when the box is entered,
+// so that typing replaces the placeholder instead of following it.
+void selectBlankOnEntry(QLineEdit *edit);
+
+// A category box: offers its list and takes typed text. Opened, its list
+// shows the box's value, not whichever entry was chosen last.
+class CategoryCombo : public QComboBox
+{
+public:
+    explicit CategoryCombo(const char *name, QWidget *parent = nullptr);
+    void showPopup() override;
+};
 
 } // namespace EditorWidgets
 

@@ -1,5 +1,6 @@
 #include "PackConfigWin.h"
 
+#include "EditorWidgets.h"
 #include "SettingsFrame.h"
 
 #include "packdata.h"
@@ -38,10 +39,7 @@ QWidget *pageHeader(const QString &caption, const QString &comment)
 
 QComboBox *lookupCombo(const char *name, const QStringList &items)
 {
-    auto *combo = new QComboBox;
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
+    auto *combo = new EditorWidgets::CategoryCombo(name);
     combo->addItems(items);
     return combo;
 }
@@ -84,8 +82,11 @@ TpackConfigForm::TpackConfigForm(TPackageDataModule *document, const QString &pr
     EdtTitle->setObjectName(QStringLiteral("EdtTitle"));
     EdtArthor = new QLineEdit;
     EdtArthor->setObjectName(QStringLiteral("EdtArthor"));
+    EditorWidgets::selectBlankOnEntry(EdtArthor);
     EdtLang = new QLineEdit;
     EdtLang->setObjectName(QStringLiteral("EdtLang"));
+    // Shown only: a save writes its own fixed language text.
+    EdtLang->setReadOnly(true);
     IntroMemo = new QPlainTextEdit;
     IntroMemo->setObjectName(QStringLiteral("IntroMemo"));
     {
@@ -115,6 +116,7 @@ TpackConfigForm::TpackConfigForm(TPackageDataModule *document, const QString &pr
     DBLookupTime = lookupCombo("DBLookupTime", lists.time);
     edtFrom = new QLineEdit;
     edtFrom->setObjectName(QStringLiteral("edtFrom"));
+    EditorWidgets::selectBlankOnEntry(edtFrom);
     {
         auto *box = new QVBoxLayout(TabSheet2);
         box->addWidget(pageHeader(QStringLiteral("菜谱选项缺省值"),

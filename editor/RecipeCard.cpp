@@ -111,13 +111,7 @@ QWidget *TBinderDesk::buildRecordPanel()
     auto *form = new QFormLayout(group);
     form->setContentsMargins(6, 4, 6, 4);
     form->setVerticalSpacing(4);
-    auto makeCombo = [](const char *name) {
-        auto *combo = new QComboBox;
-        combo->setObjectName(QLatin1String(name));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        return combo;
-    };
+    auto makeCombo = [](const char *name) { return new CategoryCombo(name); };
     DBCombStyle = makeCombo("DBCombStyle");
     DBCombCtype = makeCombo("DBCombCtype");
     DBCombStype = makeCombo("DBCombStype");
@@ -150,6 +144,19 @@ QWidget *TBinderDesk::buildRecordPanel()
     bindField(DBMemoSource, QStringLiteral("source"), 0);
     bindField(DBMemoCooking, QStringLiteral("cooking"), 0);
     bindField(DBMemoTip, QStringLiteral("tip"), 0);
+
+    // Tab goes from box to box through the whole card, as in a form;
+    // Ctrl+Tab types a tab where one is wanted (see eventFilter).
+    for (QPlainTextEdit *memo : {DBMemoSource, DBMemoCooking, DBMemoTip}) {
+        memo->setTabChangesFocus(true);
+        memo->installEventFilter(this);
+    }
+    const QList<QWidget *> tabOrder = {DBEditName,   DBMemoSource, DBMemoCooking, DBMemoTip,
+                                       DBCombStyle,  DBCombCtype,  DBCombStype,   DBCombTaste,
+                                       DBCombSeason, DBCombTime,   DBEditFrom};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    selectBlankOnEntry(DBEditFrom);
     return record;
 }
 
@@ -187,11 +194,7 @@ void TBinderDesk::pushField(const FieldBinding &binding)
         }
         m_loadingRecord = false;
         if (showError)
-            showError(QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
-                          .arg(TRecipeDataSet::fieldLabel(binding.field))
-                          .arg(binding.widthBytes)
-                          .arg(binding.widthBytes / 2)
-                          .arg(bytes));
+            showError(tooLongText(TRecipeDataSet::fieldLabel(binding.field), binding.widthBytes, bytes));
         return;
     }
     if (qobject_cast<QPlainTextEdit *>(binding.widget))

@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -22,6 +24,12 @@ TSysSettingWin::TSysSettingWin(TBinderDesk *desk)
     setObjectName(QStringLiteral("SysSettingWin"));
     setWindowTitle(QStringLiteral("系统设置"));
     setModal(true);
+    showMessage = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
+    };
 
     glTreeView1 = new QTreeWidget;
     glTreeView1->setObjectName(QStringLiteral("glTreeView1"));
@@ -111,15 +119,33 @@ void TSysSettingWin::FontSizeListChange()
 {
     bool ok = false;
     const int size = FontSizeList->currentText().trimmed().toInt(&ok);
-    if (!ok || size <= 0)
+    if (!ok || size < TBinderDesk::MinClipFontSize || size > TBinderDesk::MaxClipFontSize)
         return;
     QFont font = FontPreviewMemo->font();
     font.setPointSize(size);
     FontPreviewMemo->setFont(font);
 }
 
-void TSysSettingWin::RzDialogButtons1ClickOk()
+bool TSysSettingWin::RzDialogButtons1ClickOk()
 {
+    // An empty size box keeps the size; anything typed must be a size the
+    // clip box stays usable at.
+    const QString typed = FontSizeList->currentText().trimmed();
+    bool ok = typed.isEmpty();
+    if (!ok) {
+        const int size = typed.toInt(&ok);
+        ok = ok && size >= TBinderDesk::MinClipFontSize && size <= TBinderDesk::MaxClipFontSize;
+    }
+    if (!ok) {
+        FontSizeList->setFocus();
+        FontSizeList->lineEdit()->selectAll();
+        showMessage(QStringLiteral("剪贴区字体大小“%1”不能用：请选择或输入%2到%3之间的整数。")
+                        .arg(typed)
+                        .arg(TBinderDesk::MinClipFontSize)
+                        .arg(TBinderDesk::MaxClipFontSize));
+        return false;
+    }
     m_desk->setClipFont({FontPreviewMemo->font(), FontPreviewMemo->palette().color(QPalette::Text)});
     accept();
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,6 +21,9 @@ class TSysSettingWin : public QDialog
 public:
     explicit TSysSettingWin(TBinderDesk *desk);
 
+    // Tells the user why a value is refused; tests replace it.
+    std::function<void(const QString &text)> showMessage;
+
     QTreeWidget *glTreeView1 = nullptr;
     QStackedWidget *SettingPages = nullptr;
     QWidget *ClipFontPage = nullptr;
@@ -34,8 +39,10 @@ public:
     void FormShow();
     void FontlistChange();
     void FontSizeListChange();
-    // The clip box takes the preview's font; the window closes.
-    void RzDialogButtons1ClickOk();
+    // The clip box takes the preview's font and the window closes; a size
+    // outside the range the clip box can use is refused with a message and
+    // the window stays. False when refused.
+    bool RzDialogButtons1ClickOk();
 
 protected:
     void showEvent(QShowEvent *event) override;

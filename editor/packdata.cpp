@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Widths of the header fields a package stores (bytes of GBK).
@@ -50,12 +52,18 @@ struct ColumnChanges
     QStringList cut;     // recipe columns holding values longer than their width
 };
 
-// A column as the messages name it: the card's label and the stored name.
+// A column as the card labels it; a column without a label by its name.
+QString columnLabel(const QString &name)
+{
+    return name.compare(QLatin1String("tip"), Qt::CaseInsensitive) == 0 ? QStringLiteral("提示")
+                                                                          : TRecipeDataSet::fieldLabel(name);
+}
+
+// A column as the messages about a file's columns name it: the label and
+// the name stored in the file.
 QString columnTitle(const QString &name)
 {
-    const QString label = name.compare(QLatin1String("tip"), Qt::CaseInsensitive) == 0
-        ? QStringLiteral("提示")
-        : TRecipeDataSet::fieldLabel(name);
+    const QString label = columnLabel(name);
     return label == name ? QStringLiteral("“%1”").arg(name) : QStringLiteral("“%1”（%2）").arg(label, name);
 }
 
@@ -353,7 +361,18 @@ bool TRecipeDataSet::setData(const QModelIndex &index, const QVariant &value, in
         moveTo(index.row());
     if (index.row() != currentIndex())
         return false;
-    return setFieldValue(m_table.field(index.column()).name, value.toString());
+    // A value longer than its field is refused, as the card refuses it,
+    // rather than cut without a word.
+    const FieldDef &field = m_table.field(index.column());
+    const QString text = value.toString();
+    if (field.type == FieldType::String) {
+        const qsizetype bytes = Gbk::byteLength(text);
+        if (bytes > field.size) {
+            emit valueRefused(tooLongText(fieldLabel(field.name), field.size, bytes));
+            return false;
+        }
+    }
+    return setFieldValue(field.name, text);
 }
 
 QVariant TRecipeDataSet::headerData(int section, Qt::Orientation orientation, int role) const
@@ -390,6 +409,15 @@ QString TRecipeDataSet::fieldLabel(const QString &fieldName)
             return label;
     }
     return fieldName;
+}
+
+QString tooLongText(const QString &label, int widthBytes, qsizetype bytes)
+{
+    return QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
+        .arg(label)
+        .arg(widthBytes)
+        .arg(widthBytes / 2)
+        .arg(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -648,10 +676,15 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
     // Text copied from UTF-8 pages keeps characters GBK lacks (emoji, rare
     // ideographs); the file would hold '?' for them, and the user should
     // learn that before, not when the viewer shows the package.
+    const std::pair<QString, const QString *> headerFields[] = {
+        {QStringLiteral("菜谱包标题"), &header.Title}, {QStringLiteral("作者"), &header.Author},
+        {QStringLiteral("简介"), &header.Intro},       {QStringLiteral("菜系"), &header.DefStyle},
+        {QStringLiteral("烹调时间"), &header.DefTime}, {QStringLiteral("食材类型"), &header.DefStype},
+        {QStringLiteral("烹调类型"), &header.DefCtype}, {QStringLiteral("适宜季节"), &header.DefSeason},
+        {QStringLiteral("味道"), &header.DefTaste},    {QStringLiteral("来源"), &header.DefFrom},
+    };
     QString all;
-    for (const QString *text : {&header.Title, &header.Author, &header.Intro, &header.DefStyle, &header.DefTime,
-                                &header.DefStype, &header.DefCtype, &header.DefSeason, &header.DefTaste,
-                                &header.DefFrom}) {
+    for (const auto &[label, text] : headerFields) {
         all += *text;
         all += QLatin1Char('\n');
     }
@@ -665,6 +698,43 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
     const QString missing = TextImport::charsWithoutGbkForm(all);
     if (missing.isEmpty())
         return true;
+
+    // Where they are, so the user can find and mend them: the settings
+    // field, or the recipe by name and its fields.
+    QStringList missingChars;
+    for (qsizetype i = 0; i < missing.size();) {
+        const qsizetype length = missing[i].isHighSurrogate() && i + 1 < missing.size() ? 2 : 1;
+        missingChars << missing.mid(i, length);
+        i += length;
+    }
+    const auto holdsMissing = [&missingChars](const QString &text) {
+        return std::any_of(missingChars.cbegin(), missingChars.cend(),
+                           [&text](const QString &ch) { return text.contains(ch); });
+    };
+    QStringList places;
+    QStringList settingsFields;
+    for (const auto &[label, text] : headerFields) {
+        if (holdsMissing(*text))
+            settingsFields << QStringLiteral("“%1”").arg(label);
+    }
+    if (!settingsFields.isEmpty())
+        places << QStringLiteral("菜谱包设置的") + settingsFields.join(QStringLiteral("、"));
+    const int nameField = recipes.fieldIndex(u"name");
+    for (int r = 0; r < recipes.rowCount(); ++r) {
+        QStringList fields;
+        for (int f = 0; f < recipes.fieldCount(); ++f) {
+            if (holdsMissing(recipes.value(r, f)))
+                fields << QStringLiteral("“%1”").arg(columnLabel(recipes.field(f).name));
+        }
+        if (!fields.isEmpty()) {
+            const QString name = nameField >= 0 ? recipes.value(r, nameField) : QString();
+            places << QStringLiteral("第%1个菜谱“%2”的").arg(r + 1).arg(name) + fields.join(QStringLiteral("、"));
+        }
+    }
+    constexpr int MaxPlaces = 10;
+    QString where = places.mid(0, MaxPlaces).join(QStringLiteral("；"));
+    if (places.size() > MaxPlaces)
+        where += QStringLiteral(" 等%1处").arg(places.size());
 
     // A page in another script can bring hundreds; the first few say enough.
     // Each comes with its code, since the font may well lack it too.
@@ -684,7 +754,7 @@ bool TPackageDataModule::confirmLostCharacters(const TPackageInfo &header)
     if (count > MaxNamed)
         list += QStringLiteral(" 等%1个字符").arg(count);
     const QString question =
-        QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：%1\n是否继续保存？").arg(list);
+        QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：%1\n它们在：%2\n是否继续保存？").arg(list, where);
     // Without anyone to ask, nothing is replaced unseen.
     return askYesNo && askYesNo(question);
 }
@@ -882,11 +952,7 @@ HeaderValueProblem TPackageDataModule::checkHeaderValues(const TPackageInfo &val
     for (const Limit &l : limits) {
         const qsizetype bytes = Gbk::byteLength(l.text);
         if (bytes > l.width) {
-            QString message = QStringLiteral("“%1”太长：最多可以有%2个字节（%3个汉字），现在有%4个字节。")
-                                  .arg(l.label)
-                                  .arg(l.width)
-                                  .arg(l.width / 2)
-                                  .arg(bytes);
+            QString message = tooLongText(l.label, l.width, bytes);
             if (QLatin1String(l.field) == QLatin1String("Intro"))
                 message += QStringLiteral("每个换行占2个字节。");
             return {QString::fromLatin1(l.field), message};

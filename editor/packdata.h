@@ -100,6 +100,9 @@ public:
 signals:
     // The current record moved, was reloaded or one of its values changed.
     void recordChanged();
+    // A value typed into the grid was refused (too long for its field);
+    // `message` says why, as the card says it.
+    void valueRefused(const QString &message);
     // The table was opened or closed.
     void activeChanged(bool active);
 
@@ -118,6 +121,10 @@ private:
     // that must not settle the very row being added or removed.
     bool m_reshaping = false;
 };
+
+// Why a text is refused for a field: "“菜名”太长：最多可以有60个字节（30个
+// 汉字），现在有70个字节。"
+QString tooLongText(const QString &label, int widthBytes, qsizetype bytes);
 
 // The six selection lists of the category boxes, read from data/*.txt in
 // the program folder (GBK, one value a line). A missing file gives an

@@ -16,7 +16,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -34,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace EditorWidgets;
@@ -65,8 +69,15 @@ TBinderDesk::TBinderDesk(const QString &programDir, QWidget *parent)
     StatusCount = new QLabel;
     StatusCount->setObjectName(QStringLiteral("StatusCount"));
     StatusCount->setMinimumWidth(50);
+    // Hints get a place of their own after the two panels: the status
+    // bar's own message would be drawn over them.
+    StatusHint = new QLabel;
+    StatusHint->setObjectName(QStringLiteral("StatusHint"));
+    StatusHint->setTextFormat(Qt::PlainText);
+    StatusHint->setMinimumWidth(0);
     statusBar()->addWidget(StatusTitle);
     statusBar()->addWidget(StatusCount);
+    statusBar()->addWidget(StatusHint, 1);
 
     resize(DesignWidth, DesignHeight);
     updateMinimumSize();
@@ -111,7 +122,8 @@ void TBinderDesk::buildActions()
     QStyle *st = style();
     NewPackage = makeAction("NewPackage", QStringLiteral("新建"), QStringLiteral("新建菜谱包文件"));
     NewPackage->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    OpenPackage = makeAction("OpenPackage", QStringLiteral("打开"), QStringLiteral("打开其它菜谱包文件"));
+    OpenPackage = makeAction("OpenPackage", QStringLiteral("打开"), QStringLiteral("打开其它菜谱包文件"),
+                             QKeySequence::Open);
     OpenPackage->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     SavePackage = makeAction("SavePackage", QStringLiteral("保存"), QStringLiteral("保存当前菜谱包文件"),
                              QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -177,7 +189,8 @@ void TBinderDesk::buildActions()
 
 void TBinderDesk::buildMenusAndToolBar()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+    // Alt+F and Alt+R open the menus, F10 the first of them.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addAction(NewPackage);
     file->addAction(OpenPackage);
     file->addAction(SavePackage);
@@ -187,9 +200,16 @@ void TBinderDesk::buildMenusAndToolBar()
     file->addSeparator();
     file->addAction(ExitEditor);
 
-    QMenu *recipes = menuBar()->addMenu(QStringLiteral("菜谱"));
+    QMenu *recipes = menuBar()->addMenu(QStringLiteral("菜谱(&R)"));
     recipes->addAction(NewRecords);
     recipes->addAction(DelRecord);
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this, file] {
+        menuBar()->setFocus(Qt::MenuBarFocusReason);
+        menuBar()->setActiveAction(file->menuAction());
+    });
 
     ActionToolBar1 = addToolBar(QStringLiteral("工具栏"));
     ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
@@ -301,6 +321,10 @@ void TBinderDesk::setDocument(TPackageDataModule *document)
         syncGridToRecord();
     });
     connect(table, &TRecipeDataSet::activeChanged, this, &TBinderDesk::updateActions);
+    // Told once the grid's editor has closed, not from inside its commit.
+    connect(table, &TRecipeDataSet::valueRefused, this, [this](const QString &message) {
+        QTimer::singleShot(0, this, [this, message] { showError(message); });
+    });
 
     document->askYesNo = [this](const QString &question) { return askYesNo(question); };
     document->askSaveChanges = [this](const QString &question) {
@@ -458,6 +482,9 @@ void TBinderDesk::GetSetttings()
     // A stored size below the minimum is refused; the window keeps its size.
     if (bounds.width() >= minimumWidth() && bounds.height() >= minimumHeight())
         resize(bounds.size());
+    // Bounds stored on a larger screen would put the last button, the end
+    // of the tip box and the status bar out of reach.
+    fitToScreen();
     setClipFont(ReadIniFont(ini, MemoClip->objectName()));
 }
 
@@ -489,9 +516,47 @@ void TBinderDesk::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool TBinderDesk::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+QRect TBinderDesk::fitOnScreen(const QRect &wanted, const QRect &screen)
+{
+    const QSize size = wanted.size().boundedTo(screen.size());
+    const int x = std::clamp(wanted.x(), screen.left(), screen.left() + screen.width() - size.width());
+    const int y = std::clamp(wanted.y(), screen.top(), screen.top() + screen.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+void TBinderDesk::fitToScreen()
+{
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame counts once the window has one; before that it is 0.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QRect fitted = fitOnScreen(QRect(pos(), size().grownBy(margins)), screen->availableGeometry());
+    if (fitted.size() != size().grownBy(margins))
+        resize(fitted.size().shrunkBy(margins));
+    if (fitted.topLeft() != pos())
+        move(fitted.topLeft());
+}
+
 void TBinderDesk::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        fitToScreen();
     if (m_tableProblems.isEmpty())
         return;
     // Told over the window rather than before it appears, and only once:
@@ -505,6 +570,16 @@ void TBinderDesk::showEvent(QShowEvent *event)
 bool TBinderDesk::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *memo = qobject_cast<QPlainTextEdit *>(watched);
+        if (memo && memo != MemoClip && key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier
+            && !memo->isReadOnly()) {
+            memo->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+        break;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {

@@ -78,6 +78,9 @@ public:
     static constexpr int DesignHeight = 619;
     static constexpr int DesignClipWidth = 315;
     static constexpr int DesignGridHeight = 87;
+    // Clip font sizes the clip box stays usable at, in points.
+    static constexpr int MinClipFontSize = 6;
+    static constexpr int MaxClipFontSize = 72;
 
     // --- commands ----------------------------------------------------------
     QAction *NewPackage = nullptr;
@@ -103,6 +106,7 @@ public:
     QToolBar *ActionToolBar1 = nullptr;
     QLabel *StatusTitle = nullptr;
     QLabel *StatusCount = nullptr;
+    QLabel *StatusHint = nullptr; // hints of the command under the mouse
     QSplitter *ClipSplitter = nullptr; // PanelData | PanelClip
     QSplitter *PanelData = nullptr; // GridPanel over RecordPanel
     QWidget *GridPanel = nullptr;
@@ -172,6 +176,10 @@ public:
     void GetSetttings();
     void WriteSettings();
 
+    // `wanted` moved, and made smaller where it must, to lie wholly on
+    // `screen` (both frame rectangles).
+    static QRect fitOnScreen(const QRect &wanted, const QRect &screen);
+
     IniFont clipFont() const;
     void setClipFont(const IniFont &font);
 
@@ -182,6 +190,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -200,6 +209,8 @@ private:
     void loadRecord();
     void syncGridToRecord();
     void updateMinimumSize();
+    // Keeps the whole window on the screen it opens on.
+    void fitToScreen();
     void showRecordCount();
     void focusName();
     void setMemoText(QPlainTextEdit *memo, const QString &text, bool append);

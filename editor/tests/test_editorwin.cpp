@@ -12,10 +12,14 @@
 #include "packdatafile.h"
 #include "packeditor.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -24,12 +28,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -51,6 +57,14 @@ QStringList items(const QComboBox *box)
 }
 
 const QString Cai(1, QChar(0x83DC)); // 菜, two bytes in GBK
+
+// Typing Chinese as an input method does: one key event carrying the text
+// (QTest types ASCII only).
+void typeText(QWidget *box, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+}
 
 // Drops files as a file manager does: their URLs, and their paths as text,
 // which a text box would otherwise paste. The drop reaches the first widget
@@ -130,6 +144,7 @@ protected:
             return textChoice;
         };
         packageSettings->showMessage = [this](const QString &text) { messages << text; };
+        systemSettings->showMessage = [this](const QString &text) { messages << text; };
 
         doc->DataModuleCreate();
         desk->show();
@@ -176,6 +191,17 @@ protected:
 
     QString field(const char16_t *name) const { return doc->MainPackage->fieldValue(name); }
 
+    QRect screenArea() const { return desk->screen()->availableGeometry(); }
+    // Where the window's frame goes when `wanted` (window bounds) is asked for.
+    QRect fittedFrame(const QRect &wanted) const
+    {
+        const QMargins frame(desk->geometry().left() - desk->frameGeometry().left(),
+                             desk->geometry().top() - desk->frameGeometry().top(),
+                             desk->frameGeometry().right() - desk->geometry().right(),
+                             desk->frameGeometry().bottom() - desk->geometry().bottom());
+        return TBinderDesk::fitOnScreen(QRect(wanted.topLeft(), wanted.size().grownBy(frame)), screenArea());
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<TBinderDesk> desk;
     std::unique_ptr<TPackageDataModule> doc;
@@ -214,10 +240,11 @@ TEST_F(EditorWindow, StartsOnThePendingRecipeWithDefaultSettings)
     EXPECT_EQ(desk->DBCombSeason->count(), 0);
     EXPECT_EQ(packageSettings->DBLookupCtype->count(), 0);
 
-    // Without editor.ini: 30, 30, 800 by 600, the icon-title font two
-    // points up.
-    EXPECT_EQ(desk->pos(), QPoint(30, 30));
-    EXPECT_EQ(desk->size(), QSize(800, 600));
+    // Without editor.ini: 30, 30, 800 by 600, kept wholly on the screen
+    // (on an 800 by 600 screen it moves to the corner); the icon-title
+    // font two points up.
+    EXPECT_EQ(desk->frameGeometry(), fittedFrame(QRect(30, 30, 800, 600)));
+    EXPECT_TRUE(screenArea().contains(desk->frameGeometry()));
     EXPECT_EQ(desk->MemoClip->font().pointSize(), qRound(defaultIniFont().font.pointSizeF()));
 }
 
@@ -564,9 +591,10 @@ TEST_F(EditorWindow, ClipFontRoundTripsThroughEditorIni)
               Gbk::encode(QStringLiteral("[BinderDesk]\r\nLeft=50\r\nTop=60\r\nWidth=700\r\nHeight=900\r\n"
                                          "[MemoClip]\r\nFontName=宋体\r\nFontSize=13\r\n")));
     start();
-    // 700 is below the minimum width: the window keeps its design size.
-    EXPECT_EQ(desk->pos(), QPoint(50, 60));
-    EXPECT_EQ(desk->size(), QSize(TBinderDesk::DesignWidth, TBinderDesk::DesignHeight));
+    // 700 is below the minimum width: the window keeps its design size,
+    // as far as the screen has room for it.
+    EXPECT_EQ(desk->frameGeometry(), fittedFrame(QRect(50, 60, TBinderDesk::DesignWidth, TBinderDesk::DesignHeight)));
+    const QRect closedAt = desk->geometry();
     EXPECT_EQ(desk->MemoClip->font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(desk->MemoClip->font().pointSize(), 13);
 
@@ -593,8 +621,8 @@ TEST_F(EditorWindow, ClipFontRoundTripsThroughEditorIni)
     const IniFile ini(appDir() + QStringLiteral("editor.ini"));
     EXPECT_EQ(ini.readString(QStringLiteral("MemoClip"), QStringLiteral("FontName")), QStringLiteral("宋体"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("MemoClip"), QStringLiteral("FontSize"), 0), 14);
-    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Left"), 0), 50);
-    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Width"), 0), TBinderDesk::DesignWidth);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Left"), -1), desk->pos().x());
+    EXPECT_EQ(ini.readInteger(QStringLiteral("BinderDesk"), QStringLiteral("Width"), 0), closedAt.width());
 }
 
 // --- clip files ----------------------------------------------------------------
@@ -714,7 +742,8 @@ TEST_F(EditorWindow, OpenedPagesFeedTheCardWhateverTheirEncoding)
     answers = {false};
     desk->SavePackage->trigger();
     EXPECT_EQ(questions,
-              QStringList{QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600)\n是否继续保存？")});
+              QStringList{QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600)\n"
+                                         "它们在：第1个菜谱“红烧肉 & 米饭”的“原料”\n是否继续保存？")});
     EXPECT_TRUE(doc->PackageModified);
     EXPECT_FALSE(QDir(appDir() + QStringLiteral("packages")).exists(QStringLiteral("菜谱包1.cpk")));
 }
@@ -755,4 +784,225 @@ TEST_F(EditorWindow, DamagedTagTableIsReportedOnceAndBuiltInRowsServe)
     writeFile(page, "<body><p>a<br>b&amp;c<img src=x.png><a href=y>link</a></body>");
     ASSERT_TRUE(dropFiles(desk.get(), {page}));
     EXPECT_EQ(desk->MemoClip->toPlainText(), QStringLiteral("\na\nb&c\n"));
+}
+
+// --- walked as a new user would ---------------------------------------------------
+
+TEST(EditorPlacement, WindowIsKeptWhollyOnItsScreen)
+{
+    struct Case
+    {
+        const char *what;
+        QRect wanted, screen, placed;
+    };
+    const Case cases[] = {
+        {"first start on an 800 x 600 screen", {30, 30, 800, 600}, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"stored on a larger screen", {100, 50, 1200, 900}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+        {"fits as it is", {30, 30, 857, 619}, {0, 0, 1024, 768}, {30, 30, 857, 619}},
+        {"off the top left", {-50, -20, 857, 619}, {0, 0, 1024, 768}, {0, 0, 857, 619}},
+        {"second screen, over its far edges", {2000, 900, 857, 619}, {1024, 0, 1280, 1024}, {1447, 405, 857, 619}},
+        {"under a panel at the top", {30, 10, 857, 619}, {0, 24, 1024, 744}, {30, 24, 857, 619}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TBinderDesk::fitOnScreen(c.wanted, c.screen), c.placed) << c.what;
+}
+
+// Tab walks the whole card (no tab typed into 原料), Ctrl+Tab types one;
+// the menus open from the keyboard and 打开 has Ctrl+O.
+TEST_F(EditorWindow, KeyboardReachesEveryBoxAndTheMenus)
+{
+    start();
+    QApplication::setActiveWindow(desk.get());
+    desk->DBEditName->setFocus();
+    const QList<QWidget *> order = {desk->DBMemoSource, desk->DBMemoCooking, desk->DBMemoTip,
+                                    desk->DBCombStyle,  desk->DBCombCtype,   desk->DBCombStype,
+                                    desk->DBCombTaste,  desk->DBCombSeason,  desk->DBCombTime,
+                                    desk->DBEditFrom};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == next || next->isAncestorOf(focus))
+            << next->objectName().toStdString() << " expected, focus on "
+            << (focus ? focus->objectName().toStdString() : "nothing");
+    }
+    EXPECT_EQ(field(u"source"), QString());
+    EXPECT_EQ(field(u"cooking"), QString());
+
+    desk->DBMemoCooking->setFocus();
+    QTest::keyClicks(desk->DBMemoCooking, QStringLiteral("a"));
+    QTest::keyClick(desk->DBMemoCooking, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(desk->DBMemoCooking, QStringLiteral("b"));
+    EXPECT_EQ(field(u"cooking"), QStringLiteral("a\tb"));
+    EXPECT_EQ(QApplication::focusWidget(), desk->DBMemoCooking);
+
+    EXPECT_EQ(desk->OpenPackage->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(desk->OpenPackage->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    const QList<QAction *> menus = desk->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    struct Key
+    {
+        const char *what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int menu;
+    };
+    const Key keys[] = {{"Alt+F", Qt::Key_F, Qt::AltModifier, 0},
+                        {"Alt+R", Qt::Key_R, Qt::AltModifier, 1},
+                        {"F10", Qt::Key_F10, Qt::NoModifier, 0}};
+    for (const Key &k : keys) {
+        QTest::keyClick(desk.get(), Qt::Key(k.key), k.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(desk->menuBar()->activeAction(), menus[k.menu]) << k.what;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        desk->menuBar()->setActiveAction(nullptr);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The grid refuses an over-long value with the card's own message instead
+// of cutting it.
+TEST_F(EditorWindow, GridRefusesWhatTheCardRefuses)
+{
+    start();
+    QAbstractItemModel *grid = desk->glDBGrid1->model();
+    struct Case
+    {
+        const char16_t *field;
+        QString typed;
+        QString message; // empty: taken
+    };
+    const Case cases[] = {
+        {u"taste", QStringLiteral("a非常非常"), QStringLiteral("“味道”太长：最多可以有8个字节（4个汉字），现在有9个字节。")},
+        {u"name", QString(35, QChar(0x957F)), // 长
+         QStringLiteral("“菜名”太长：最多可以有60个字节（30个汉字），现在有70个字节。")},
+        {u"taste", QStringLiteral("非常辣"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.field).toStdString());
+        errors.clear();
+        const QString before = field(c.field);
+        const QModelIndex cell = grid->index(0, doc->MainPackage->fieldIndex(c.field));
+        const bool taken = grid->setData(cell, c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(taken, c.message.isEmpty());
+        EXPECT_EQ(field(c.field), taken ? c.typed : before);
+        EXPECT_EQ(errors, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+// Hints of commands under the mouse go to a place of their own; the title
+// and count panels stay readable.
+TEST_F(EditorWindow, HintsLeaveTheStatusPanelsReadable)
+{
+    start();
+    desk->NewPackage->trigger();
+    // The mouse resting on 打开 in the tool bar.
+    QWidget *button = desk->ActionToolBar1->widgetForAction(desk->OpenPackage);
+    ASSERT_TRUE(button);
+    QStatusTipEvent tip(button->statusTip());
+    QApplication::sendEvent(button, &tip);
+    EXPECT_EQ(desk->StatusHint->text(), QStringLiteral("打开其它菜谱包文件"));
+    EXPECT_TRUE(desk->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(desk->StatusTitle->isVisible());
+    EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("新菜谱包"));
+    EXPECT_FALSE(desk->StatusTitle->geometry().intersects(desk->StatusHint->geometry()));
+}
+
+// Opened, a category list shows the box's value, in the card and in the
+// package settings; a value not in the list highlights nothing.
+TEST_F(EditorWindow, CategoryListsOpenOnTheirValue)
+{
+    start();
+    struct Case
+    {
+        const char *what;
+        std::function<QComboBox *()> box;
+        QString value;
+        int row;
+    };
+    const Case cases[] = {
+        {"card, typed", [this] { return desk->DBCombTaste; }, QStringLiteral("辣"), 2},
+        {"card, not listed", [this] { return desk->DBCombTaste; }, QStringLiteral("酸"), -1},
+        {"settings", [this] {
+             doc->DefTaste = QStringLiteral("甜");
+             packageSettings->show();
+             return packageSettings->DBLookupTaste;
+         }, QStringLiteral("甜"), 1},
+    };
+    for (const Case &c : cases) {
+        QComboBox *box = c.box();
+        if (box == desk->DBCombTaste)
+            box->setEditText(c.value);
+        ASSERT_EQ(box->currentText(), c.value) << c.what;
+        box->showPopup();
+        EXPECT_EQ(box->view()->currentIndex().row(), c.row) << c.what;
+        box->hidePopup();
+        EXPECT_EQ(box->currentText(), c.value) << c.what;
+    }
+    EXPECT_EQ(field(u"taste"), QStringLiteral("酸"));
+    packageSettings->CancelButton->click();
+}
+
+// Author " " and source "  " stay for an untouched package; entering the
+// box selects them, so typing replaces them. The language box only shows.
+TEST_F(EditorWindow, BlankPlaceholdersAreReplacedByTyping)
+{
+    start();
+    QApplication::setActiveWindow(desk.get());
+    QTest::mouseClick(desk->DBEditFrom, Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    typeText(desk->DBEditFrom, QStringLiteral("小厨娘"));
+    EXPECT_EQ(field(u"from"), QStringLiteral("小厨娘"));
+
+    packageSettings->show();
+    QApplication::setActiveWindow(packageSettings.get());
+    EXPECT_TRUE(packageSettings->EdtLang->isReadOnly());
+    for (QLineEdit *box : {packageSettings->EdtArthor, packageSettings->edtFrom}) {
+        packageSettings->glTreeView1->setCurrentItem(
+            packageSettings->glTreeView1->topLevelItem(packageSettings->SettingPages->indexOf(box->parentWidget())));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::processEvents();
+        typeText(box, QStringLiteral("小厨娘"));
+        EXPECT_EQ(box->text(), QStringLiteral("小厨娘")) << box->objectName().toStdString();
+    }
+    packageSettings->OkButton->click();
+    EXPECT_EQ(doc->PackageAuthor, QStringLiteral("小厨娘"));
+    EXPECT_EQ(doc->DefFrom, QStringLiteral("小厨娘"));
+}
+
+// The clip font size stays within what the clip box can show: the window
+// refuses others with the range, and a stored one is brought into range.
+TEST_F(EditorWindow, ClipFontSizeStaysInItsRange)
+{
+    writeFile(appDir() + QStringLiteral("editor.ini"),
+              Gbk::encode(QStringLiteral("[MemoClip]\r\nFontName=宋体\r\nFontSize=100\r\n")));
+    start();
+    EXPECT_EQ(desk->MemoClip->font().pointSize(), TBinderDesk::MaxClipFontSize);
+    struct Case
+    {
+        QString typed;
+        int clipSize; // 0: refused
+    };
+    const Case cases[] = {{QStringLiteral("9999"), 0}, {QStringLiteral("0"), 0}, {QStringLiteral("abc"), 0},
+                          {QStringLiteral("16"), 16}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        messages.clear();
+        systemSettings->show();
+        const int before = desk->MemoClip->font().pointSize();
+        systemSettings->FontSizeList->setEditText(c.typed);
+        EXPECT_EQ(systemSettings->RzDialogButtons1ClickOk(), c.clipSize != 0);
+        if (c.clipSize == 0) {
+            EXPECT_TRUE(systemSettings->isVisible());
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0], QStringLiteral("剪贴区字体大小“%1”不能用：请选择或输入6到72之间的整数。").arg(c.typed));
+            EXPECT_EQ(desk->MemoClip->font().pointSize(), before);
+            systemSettings->CancelButton->click();
+        } else {
+            EXPECT_FALSE(systemSettings->isVisible());
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(desk->MemoClip->font().pointSize(), c.clipSize);
+        }
+    }
 }

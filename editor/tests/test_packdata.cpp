@@ -333,6 +333,9 @@ TEST_F(Document, CancelledOrFailedSaveKeepsThePackageModified)
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Not a directory"))
                 || errors[0].contains(QStringLiteral("No such file")))
         << errors[0].toStdString();
+    // There was no file before, so nothing to say about one.
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("文件没有保存"))) << errors[0].toStdString();
+    EXPECT_FALSE(errors[0].contains(QStringLiteral("原来的文件"))) << errors[0].toStdString();
     EXPECT_TRUE(doc->PackageModified);
     EXPECT_TRUE(doc->PackageFileName.isEmpty());
     EXPECT_TRUE(doc->isPackageOpen());
@@ -342,8 +345,9 @@ TEST_F(Document, CancelledOrFailedSaveKeepsThePackageModified)
 // before Save or Save As, never replaced unseen.
 TEST_F(Document, CharactersWithoutGbkFormAreNamedBeforeSaving)
 {
-    const QString question =
-        QStringLiteral("以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600) 𠮷(U+20BB7)\n是否继续保存？");
+    const QString question = QStringLiteral(
+        "以下字符无法保存到菜谱包中，将被替换为“?”：😀(U+1F600) 𠮷(U+20BB7)\n"
+        "它们在：菜谱包设置的“作者”；第1个菜谱“辣子鸡😀”的“菜名”、“提示”\n是否继续保存？");
     struct Case
     {
         const char *what;
