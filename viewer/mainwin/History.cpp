@@ -15,14 +15,6 @@
 
 void TMainForm::buildHistory()
 {
-    RandomNavi = findChild<QAction *>(QStringLiteral("RandomNavi"));
-    RandomNavi->setToolTip(QStringLiteral("随便翻开菜谱的一页"));
-    RandomNavi->setEnabled(true);
-    connect(RandomNavi, &QAction::triggered, this, &TMainForm::RandomNaviExecute);
-    ForwardCookbook = findChild<QAction *>(QStringLiteral("ForwardCookbook"));
-    connect(ForwardCookbook, &QAction::triggered, this, &TMainForm::ForwardCookbookExecute);
-    BackwardCookbook = findChild<QAction *>(QStringLiteral("BackwardCookbook"));
-    connect(BackwardCookbook, &QAction::triggered, this, &TMainForm::BackwardCookbookExecute);
     updateHistoryActions();
 }
 

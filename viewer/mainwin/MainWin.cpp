@@ -116,8 +116,12 @@ void TMainForm::buildMenus()
     ShowPackage = makeAction(QStringLiteral("ShowPackage"), QStringLiteral("菜谱包管理"));
     connect(ShowPackage, &QAction::triggered, this, &TMainForm::ShowPackageExecute);
     file->addAction(ShowPackage);
-    file->addAction(laterAction(QStringLiteral("RunBinderDesk"), QStringLiteral("编辑菜谱包")));
-    file->addAction(laterAction(QStringLiteral("DownLoadPackages"), QStringLiteral("下载菜谱包")));
+    RunBinderDesk = makeCommand(QStringLiteral("RunBinderDesk"), QStringLiteral("编辑菜谱包"),
+                                &TMainForm::RunBinderDeskExecute);
+    file->addAction(RunBinderDesk);
+    DownLoadPackages = makeCommand(QStringLiteral("DownLoadPackages"), QStringLiteral("下载菜谱包"),
+                                   &TMainForm::DownLoadPackagesExecute);
+    file->addAction(DownLoadPackages);
     file->addSeparator();
     file->addAction(quit);
 
@@ -125,8 +129,12 @@ void TMainForm::buildMenus()
     QMenu *grouping = query->addMenu(QStringLiteral("分组显示"));
     for (QAction *a : {GroupByStyle, GroupByTaste, GroupByStype, GroupByCtype, GroupBySeason})
         grouping->addAction(a);
-    query->addAction(laterAction(QStringLiteral("SearchnameShow"), QStringLiteral("查询菜名")));
-    query->addAction(laterAction(QStringLiteral("SearchSourceShow"), QStringLiteral("查询食材")));
+    // Both only bring back the control bar, where the search boxes are.
+    const auto showSideBar = [this] { sideBarPanel()->setVisible(true); };
+    SearchnameShow = makeCommand(QStringLiteral("SearchnameShow"), QStringLiteral("查询菜名"), showSideBar);
+    query->addAction(SearchnameShow);
+    SearchSourceShow = makeCommand(QStringLiteral("SearchSourceShow"), QStringLiteral("查询食材"), showSideBar);
+    query->addAction(SearchSourceShow);
 
     QMenu *show = bar->addMenu(QStringLiteral("显示"));
     show->addAction(ShowSideBar);
@@ -143,25 +151,42 @@ void TMainForm::buildMenus()
     show->addAction(AlignV);
 
     QMenu *output = bar->addMenu(QStringLiteral("输出"));
-    output->addAction(laterAction(QStringLiteral("SaveAsHtml"), QStringLiteral("保存为网页")));
-    output->addAction(laterAction(QStringLiteral("SaveAsText"), QStringLiteral("保存为文本")));
-    output->addAction(laterAction(QStringLiteral("CopyToCip"), QStringLiteral("复制到剪贴板")));
+    SaveAsHtml = makeCommand(QStringLiteral("SaveAsHtml"), QStringLiteral("保存为网页"), &TMainForm::SaveAsHtmlExecute);
+    output->addAction(SaveAsHtml);
+    SaveAsText = makeCommand(QStringLiteral("SaveAsText"), QStringLiteral("保存为文本"), &TMainForm::SaveAsTextExecute);
+    output->addAction(SaveAsText);
+    CopyToCip = makeCommand(QStringLiteral("CopyToCip"), QStringLiteral("复制到剪贴板"), &TMainForm::CopyToCipExecute);
+    output->addAction(CopyToCip);
     output->addSeparator();
-    output->addAction(laterAction(QStringLiteral("PrintCookBook"), QStringLiteral("打印菜谱")));
-    output->addAction(laterAction(QStringLiteral("SaveAsPdf"), QStringLiteral("保存为PDF")));
-    output->addAction(laterAction(QStringLiteral("PrintCookBookPreview"), QStringLiteral("打印预览"),
-                                  QStringLiteral("打印当前菜谱")));
+    PrintCookBook = makeCommand(QStringLiteral("PrintCookBook"), QStringLiteral("打印菜谱"),
+                                &TMainForm::PrintCookBookExecute);
+    output->addAction(PrintCookBook);
+    SaveAsPdf = makeCommand(QStringLiteral("SaveAsPdf"), QStringLiteral("保存为PDF"), &TMainForm::SaveAsPdfExecute);
+    SaveAsPdf->setToolTip(QStringLiteral("把当前菜谱按打印的样子保存为PDF文件"));
+    output->addAction(SaveAsPdf);
+    PrintCookBookPreview = makeCommand(QStringLiteral("PrintCookBookPreview"), QStringLiteral("打印预览"),
+                                       &TMainForm::PrintCookBookPreviewExecute, QStringLiteral("打印当前菜谱"));
+    output->addAction(PrintCookBookPreview);
     output->addSeparator();
-    output->addAction(laterAction(QStringLiteral("GeneBasket"), QStringLiteral("购物清单"),
-                                  QStringLiteral("用今日餐桌所需要的食材生成购物清单")));
+    GeneBasket = makeCommand(QStringLiteral("GeneBasket"), QStringLiteral("购物清单"), &TMainForm::GeneBasketExecute,
+                             QStringLiteral("用今日餐桌所需要的食材生成购物清单"));
+    output->addAction(GeneBasket);
 
     QMenu *help = bar->addMenu(QStringLiteral("帮助"));
-    help->addAction(laterAction(QStringLiteral("ShowHelp"), QStringLiteral("使用帮助"), QStringLiteral("看看使用帮助")));
+    ShowHelp = makeCommand(QStringLiteral("ShowHelp"), QStringLiteral("使用帮助"), [this] { ShowHelpExecute(); },
+                           QStringLiteral("看看使用帮助"));
+    help->addAction(ShowHelp);
     QAction *showTips = makeAction(QStringLiteral("ShowTips"), QStringLiteral("厨房小窍门"));
     connect(showTips, &QAction::triggered, this, &TMainForm::ShowTipsExecute);
     help->addAction(showTips);
-    help->addAction(laterAction(QStringLiteral("VisitVuvu"), QStringLiteral("访问Vuvu网站")));
-    help->addAction(laterAction(QStringLiteral("MailToVuvu"), QStringLiteral("写信给Vuvu")));
+    VisitVuvu = makeCommand(QStringLiteral("VisitVuvu"), QStringLiteral("访问Vuvu网站"), &TMainForm::VisitVuvuExecute);
+    help->addAction(VisitVuvu);
+    MailToVuvu = makeCommand(QStringLiteral("MailToVuvu"), QStringLiteral("写信给Vuvu"), &TMainForm::MailToVuvuExecute);
+    help->addAction(MailToVuvu);
+    // The "使用帮助" group of the control bar offers three of them.
+    QAction *const helpCommands[] = {ShowHelp, VisitVuvu, showTips};
+    for (int i = 0; i < 3; ++i)
+        m_helpButtons[i]->setDefaultAction(helpCommands[i]);
     help->addSeparator();
     QAction *showAbout = makeAction(QStringLiteral("ShowAbout"), QStringLiteral("关于Vuvu美食菜谱"));
     connect(showAbout, &QAction::triggered, this, &TMainForm::ShowAboutExecute);
@@ -173,7 +198,12 @@ void TMainForm::buildMenus()
     // Pop-up menus.
     BrwPopup = new QMenu(this);
     BrwPopup->setObjectName(QStringLiteral("BrwPopup"));
-    BrwPopup->addAction(laterAction(QStringLiteral("AddToTodayMenu"), QStringLiteral("加入今日餐桌")));
+    // "加入今日餐桌" of the index's menu always acts on the index; the
+    // result trees' menu has its own item, which acts on the tree it was
+    // opened on.
+    AddToTodayMenu = makeCommand(QStringLiteral("AddToTodayMenu"), QStringLiteral("加入今日餐桌"),
+                                 [this] { AddToTodayMenuExecute(BrwTreeView); });
+    BrwPopup->addAction(AddToTodayMenu);
     QMenu *themeMenu = BrwPopup->addMenu(QStringLiteral("加入主题菜谱"));
     themeMenu->setObjectName(QStringLiteral("mnuAddToThemeBrw"));
     themeMenu->setEnabled(false);
@@ -190,20 +220,21 @@ void TMainForm::buildMenus()
 
     webpop = new QMenu(this);
     webpop->setObjectName(QStringLiteral("webpop"));
-    for (const char *name : {"CopyToCip", "SaveAsHtml", "SaveAsText", "", "PrintCookBook", "SaveAsPdf", "PrintCookBookPreview", ""}) {
-        if (!*name) {
+    for (QAction *action : {CopyToCip, SaveAsHtml, SaveAsText, static_cast<QAction *>(nullptr), PrintCookBook,
+                            SaveAsPdf, PrintCookBookPreview, static_cast<QAction *>(nullptr)}) {
+        if (action)
+            webpop->addAction(action);
+        else
             webpop->addSeparator();
-            continue;
-        }
-        webpop->addAction(findChild<QAction *>(QString::fromLatin1(name)));
     }
     QMenu *styleMenu = webpop->addMenu(QStringLiteral("显示风格"));
     styleMenu->setObjectName(QStringLiteral("mnuStyle"));
     styleMenu->setEnabled(false);
     webpop->addSeparator();
-    webpop->addAction(laterAction(QStringLiteral("SelPicture"), QStringLiteral("选择图片")));
+    SelPicture = makeCommand(QStringLiteral("SelPicture"), QStringLiteral("选择图片"), &TMainForm::SelPictureExecute);
+    webpop->addAction(SelPicture);
     webpop->addSeparator();
-    webpop->addAction(findChild<QAction *>(QStringLiteral("Showmerlin")));
+    webpop->addAction(showMerlin);
     connect(WebFrame, &TWebFrame::contextMenuWanted, this,
             [this](const QPoint &globalPos) { webpop->popup(globalPos); });
 }
@@ -218,10 +249,11 @@ void TMainForm::buildToolBar()
     watchLayout(m_toolBar);
     QStyle *st = style();
 
-    auto addLater = [&](const QString &caption, const QString &hint, QStyle::StandardPixmap icon) {
+    // Tool bar buttons whose captions differ from their commands'.
+    auto addTool = [&](const char *name, const QString &caption, const QString &hint, QStyle::StandardPixmap icon) {
         QAction *a = m_toolBar->addAction(st->standardIcon(icon), caption);
-        a->setToolTip(hint.isEmpty() ? caption : hint);
-        a->setEnabled(false);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
         return a;
     };
     ShowPackage->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
@@ -246,12 +278,16 @@ void TMainForm::buildToolBar()
     arrange->setMenu(arrangeMenu);
     m_toolBar->addWidget(arrange);
 
-    addLater(QStringLiteral("打印"), QStringLiteral("打印当前菜谱"), QStyle::SP_DialogSaveButton);
-    QAction *basket = findChild<QAction *>(QStringLiteral("GeneBasket"));
-    basket->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_toolBar->addAction(basket);
-    addLater(QStringLiteral("帮助"), QStringLiteral("看看使用帮助"), QStyle::SP_DialogHelpButton);
-    addLater(QStringLiteral("访问Vuvu"), QStringLiteral("访问Vuvu网站"), QStyle::SP_DirHomeIcon);
+    PrintTool = addTool("PrintTool", QStringLiteral("打印"), QStringLiteral("打印当前菜谱"), QStyle::SP_DialogSaveButton);
+    connect(PrintTool, &QAction::triggered, this, &TMainForm::PrintCookBookPreviewExecute);
+    GeneBasket->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    m_toolBar->addAction(GeneBasket);
+    QAction *helpTool =
+        addTool("HelpTool", QStringLiteral("帮助"), QStringLiteral("看看使用帮助"), QStyle::SP_DialogHelpButton);
+    connect(helpTool, &QAction::triggered, this, [this] { ShowHelpExecute(); });
+    QAction *visitTool =
+        addTool("VisitVuvuTool", QStringLiteral("访问Vuvu"), QStringLiteral("访问Vuvu网站"), QStyle::SP_DirHomeIcon);
+    connect(visitTool, &QAction::triggered, this, &TMainForm::VisitVuvuExecute);
 }
 
 QTreeWidget *TMainForm::makeRecipeTree(const QString &objectName, const QString &hint)
@@ -358,6 +394,7 @@ void TMainForm::buildSideBar()
     auto *helpBar = new QWidget;
     auto *helpLayout = new QVBoxLayout(helpBar);
     helpLayout->setContentsMargins(4, 4, 4, 4);
+    int helpButton = 0;
     for (const char *name : {"ShowHelp", "VisitVuvu", "ShowTips"}) {
         auto *button = new QToolButton;
         // The commands come with the menus, which are built after this bar.
@@ -365,6 +402,7 @@ void TMainForm::buildSideBar()
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         helpLayout->addWidget(button);
+        m_helpButtons[helpButton++] = button;
     }
     helpLayout->addStretch(1);
 
@@ -411,28 +449,33 @@ void TMainForm::buildCentre()
     m_naviBar->setIconSize(QSize(20, 20));
     m_naviBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle *st = style();
-    QAction *random = laterAction(QStringLiteral("RandomNavi"), QStringLiteral("随便翻翻"));
-    random->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    m_naviBar->addAction(random);
-    QAction *back = laterAction(QStringLiteral("BackwardCookbook"), QStringLiteral("向后"));
-    back->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
-    QAction *forward = laterAction(QStringLiteral("ForwardCookbook"), QStringLiteral("向前"));
-    forward->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    RandomNavi = makeCommand(QStringLiteral("RandomNavi"), QStringLiteral("随便翻翻"), &TMainForm::RandomNaviExecute,
+                             QStringLiteral("随便翻开菜谱的一页"));
+    RandomNavi->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    m_naviBar->addAction(RandomNavi);
+    BackwardCookbook = makeCommand(QStringLiteral("BackwardCookbook"), QStringLiteral("向后"),
+                                   &TMainForm::BackwardCookbookExecute);
+    BackwardCookbook->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    ForwardCookbook = makeCommand(QStringLiteral("ForwardCookbook"), QStringLiteral("向前"),
+                                  &TMainForm::ForwardCookbookExecute);
+    ForwardCookbook->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     m_naviBar->addSeparator();
-    for (QAction *a : {back, forward}) {
+    for (QAction *a : {BackwardCookbook, ForwardCookbook}) {
         auto *button = new QToolButton;
         button->setDefaultAction(a);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_naviBar->addWidget(button);
     }
     m_naviBar->addSeparator();
-    const struct { const char *name; const char *caption; const char *hint; QStyle::StandardPixmap icon; } speech[] = {
-        {"SpeechPlay", "朗读菜谱", "朗读现在显示的菜谱", QStyle::SP_MediaPlay},
-        {"SpeechStop", "停止", "停止朗读菜谱", QStyle::SP_MediaStop},
-        {"SpeechPause", "暂停", "暂停朗读菜谱", QStyle::SP_MediaPause},
+    // Disabled until the reader is there (buildSpeech), which wires them.
+    const struct { QAction **action; const char *name; const char *caption; const char *hint; QStyle::StandardPixmap icon; } speech[] = {
+        {&SpeechPlay, "SpeechPlay", "朗读菜谱", "朗读现在显示的菜谱", QStyle::SP_MediaPlay},
+        {&SpeechStop, "SpeechStop", "停止", "停止朗读菜谱", QStyle::SP_MediaStop},
+        {&SpeechPause, "SpeechPause", "暂停", "暂停朗读菜谱", QStyle::SP_MediaPause},
     };
     for (const auto &s : speech) {
         QAction *a = laterAction(QString::fromLatin1(s.name), QString::fromUtf8(s.caption), QString::fromUtf8(s.hint));
+        *s.action = a;
         a->setIcon(st->standardIcon(s.icon));
         auto *button = new QToolButton;
         button->setDefaultAction(a);
@@ -536,11 +579,10 @@ void TMainForm::FullExpClick()
 {
     if (!m_expander)
         m_expander = new IndexExpander(BrwTreeView, this);
-    // Every other command of the window stops the filling.
-    QList<QAction *> stoppers = findChildren<QAction *>();
-    stoppers.removeAll(sender() ? qobject_cast<QAction *>(sender()) : nullptr);
-    stoppers.removeAll(findChild<QAction *>(QStringLiteral("FullExp")));
-    m_expander->start(stoppers);
+    // What rebuilds or replaces the index stops the filling first (so do
+    // Esc and "全部折叠"); reading, searching and the rest may go on.
+    m_expander->start({LoadIndexTreeAction, GroupByStyle, GroupByTaste, GroupByStype, GroupByCtype, GroupBySeason,
+                       ShowPackage, quit});
 }
 
 void TMainForm::FullColClick()

@@ -287,6 +287,9 @@ public:
     // ---- end of settings file and window layout ------------------------------
     // Reading the shown recipe aloud (SpeechCookbook.cpp, MainWinSpeech.cpp).
     SpeechCookbook *Speech = nullptr;
+    QAction *SpeechPlay = nullptr;
+    QAction *SpeechStop = nullptr;
+    QAction *SpeechPause = nullptr;
     // ---- companions: tips, assistant, about box -----------------------------
     // (CompanionCommands.cpp; the windows themselves are handed in by main)
     bool AgentAvailable = false;
@@ -310,6 +313,14 @@ protected:
 
 private:
     QAction *makeAction(const QString &name, const QString &caption, const QString &hint = {});
+    // A command wired to its handler where it is made.
+    template <typename Handler>
+    QAction *makeCommand(const QString &name, const QString &caption, Handler handler, const QString &hint = {})
+    {
+        QAction *action = makeAction(name, caption, hint);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    }
     QAction *laterAction(const QString &name, const QString &caption, const QString &hint = {});
     void buildActions();
     void buildMenus();
@@ -329,6 +340,8 @@ private:
     QToolBar *m_naviBar = nullptr;
     QList<QAction *> m_namedActions;
     IndexExpander *m_expander = nullptr;
+    // The buttons of the "使用帮助" group, given their commands with the menus.
+    QToolButton *m_helpButtons[3] = {};
 
     // ---- search panel, today's table, reading history ---------------------
     void buildSearchPanel();

@@ -16,7 +16,5 @@ void TMainForm::buildSpeech()
             return nullptr;
         return &m_store->currentRecipe();
     };
-    Speech->bindActions(findChild<QAction *>(QStringLiteral("SpeechPlay")),
-                        findChild<QAction *>(QStringLiteral("SpeechStop")),
-                        findChild<QAction *>(QStringLiteral("SpeechPause")));
+    Speech->bindActions(SpeechPlay, SpeechStop, SpeechPause);
 }

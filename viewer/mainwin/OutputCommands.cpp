@@ -51,55 +51,10 @@ QString nativePath(const QString &path)
 
 void TMainForm::buildOutputCommands()
 {
-    const auto command = [this](const char *name, void (TMainForm::*handler)()) {
-        QAction *action = findChild<QAction *>(QString::fromLatin1(name));
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    SaveAsHtml = command("SaveAsHtml", &TMainForm::SaveAsHtmlExecute);
-    SaveAsText = command("SaveAsText", &TMainForm::SaveAsTextExecute);
-    SaveAsPdf = command("SaveAsPdf", &TMainForm::SaveAsPdfExecute);
-    SaveAsPdf->setToolTip(QStringLiteral("把当前菜谱按打印的样子保存为PDF文件"));
-    CopyToCip = command("CopyToCip", &TMainForm::CopyToCipExecute);
-    PrintCookBook = command("PrintCookBook", &TMainForm::PrintCookBookExecute);
-    PrintCookBookPreview = command("PrintCookBookPreview", &TMainForm::PrintCookBookPreviewExecute);
-    SelPicture = command("SelPicture", &TMainForm::SelPictureExecute);
-    RunBinderDesk = command("RunBinderDesk", &TMainForm::RunBinderDeskExecute);
-    DownLoadPackages = command("DownLoadPackages", &TMainForm::DownLoadPackagesExecute);
-    ShowHelp = findChild<QAction *>(QStringLiteral("ShowHelp"));
-    ShowHelp->setEnabled(true);
-    connect(ShowHelp, &QAction::triggered, this, [this] { ShowHelpExecute(); });
-    VisitVuvu = command("VisitVuvu", &TMainForm::VisitVuvuExecute);
-    MailToVuvu = command("MailToVuvu", &TMainForm::MailToVuvuExecute);
-
     LoadStyleMenuAction = makeAction(QStringLiteral("LoadStyleMenu"), QStringLiteral("载入风格菜单"));
     connect(LoadStyleMenuAction, &QAction::triggered, this, &TMainForm::LoadStyleMenu);
     mnuStyle = webpop->findChild<QMenu *>(QStringLiteral("mnuStyle"));
     mnuStyle->setEnabled(true);
-
-    // The tool bar buttons whose captions differ from their commands'.
-    for (QAction *button : m_toolBar->actions()) {
-        if (button->text() == QStringLiteral("打印")) {
-            PrintTool = button;
-            PrintTool->setObjectName(QStringLiteral("PrintTool"));
-            connect(PrintTool, &QAction::triggered, this, &TMainForm::PrintCookBookPreviewExecute);
-        } else if (button->text() == QStringLiteral("帮助")) {
-            button->setObjectName(QStringLiteral("HelpTool"));
-            button->setEnabled(true);
-            connect(button, &QAction::triggered, this, [this] { ShowHelpExecute(); });
-        } else if (button->text() == QStringLiteral("访问Vuvu")) {
-            button->setObjectName(QStringLiteral("VisitVuvuTool"));
-            button->setEnabled(true);
-            connect(button, &QAction::triggered, this, &TMainForm::VisitVuvuExecute);
-        }
-    }
-    // The "使用帮助" group of the control bar.
-    for (const char *name : {"ShowHelp", "VisitVuvu", "ShowTips"}) {
-        auto *button = findChild<QToolButton *>(QString::fromLatin1(name) + QStringLiteral("Button"));
-        if (button && !button->defaultAction())
-            button->setDefaultAction(findChild<QAction *>(QString::fromLatin1(name)));
-    }
 
     OpenPictureDialog = new QFileDialog(this);
     OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));

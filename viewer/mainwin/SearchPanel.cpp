@@ -57,18 +57,6 @@ void TMainForm::buildSearchPanel()
             strip->setSpacing(16);
     }
 
-    // The menu commands only bring back the control bar.
-    auto showSideBar = [this] {
-        if (QWidget *panel = findChild<QWidget *>(QStringLiteral("LeftMenuPanel")))
-            panel->setVisible(true);
-    };
-    SearchnameShow = findChild<QAction *>(QStringLiteral("SearchnameShow"));
-    SearchSourceShow = findChild<QAction *>(QStringLiteral("SearchSourceShow"));
-    for (QAction *a : {SearchnameShow, SearchSourceShow}) {
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, showSideBar);
-    }
-
     SearchResultPop = new QMenu(this);
     SearchResultPop->setObjectName(QStringLiteral("SearchResultPop"));
     mnuAddToToday = SearchResultPop->addAction(QStringLiteral("加入今日餐桌"));

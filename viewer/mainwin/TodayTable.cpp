@@ -22,13 +22,6 @@
 
 void TMainForm::buildTodayTable()
 {
-    // "加入今日餐桌" of the index's menu always acts on the index; the
-    // result trees' menu has its own item, which acts on the tree it was
-    // opened on.
-    AddToTodayMenu = findChild<QAction *>(QStringLiteral("AddToTodayMenu"));
-    AddToTodayMenu->setEnabled(true);
-    connect(AddToTodayMenu, &QAction::triggered, this, [this] { AddToTodayMenuExecute(BrwTreeView); });
-
     DelFromTodaymenu = makeAction(QStringLiteral("DelFromTodaymenu"), QStringLiteral("从今日餐桌删除"));
     connect(DelFromTodaymenu, &QAction::triggered, this, &TMainForm::DelFromTodaymenuExecute);
     TodayMenuPop = new QMenu(this);
@@ -45,9 +38,6 @@ void TMainForm::buildTodayTable()
     RecipeDrop::install(
         TodayMenuTree, [this](QObject *source) { return TodayMenuTreeDragOver(source); },
         [this](QObject *source) { TodayMenuTreeDragDrop(TodayMenuTree, source); });
-
-    GeneBasket = findChild<QAction *>(QStringLiteral("GeneBasket"));
-    connect(GeneBasket, &QAction::triggered, this, &TMainForm::GeneBasketExecute);
 
     OutPutSaveDialog = new QFileDialog(this);
     OutPutSaveDialog->setObjectName(QStringLiteral("OutPutSaveDialog"));
