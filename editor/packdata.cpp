@@ -110,7 +110,8 @@ bool toRecipeColumns(const RecipeTable &loaded, RecipeTable *out, ColumnChanges 
         for (int i = 0; i < fields.size(); ++i) {
             const int s = source[i];
             row.append(s >= 0 ? loaded.value(r, s) : QString());
-            if (s >= 0 && RecipeTable::fitted(fields[i], row.last()) != row.last() && !changes->cut.contains(fields[i].name))
+            const bool cut = s >= 0 && RecipeTable::fitted(fields[i], row.last()) != row.last();
+            if (cut && !changes->cut.contains(fields[i].name))
                 changes->cut << fields[i].name;
         }
         rows.append(row);
