@@ -2,6 +2,7 @@
 // and reads back what the page view shows.
 #include "testfiles.h"
 #include "DataAccess.h"
+#include "IndexExpander.h"
 #include "IndexTree.h"
 #include "MainWin.h"
 #include "ShowFrame.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -140,4 +143,41 @@ TEST(ViewerEndToEnd, CommandsNotBuiltYetAreDisabled)
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vuvu美食菜谱"));
     EXPECT_EQ(form.webpop->actions().size(), 13);
+}
+
+// "全部展开" on a large index goes on while the user reads; what rebuilds
+// or folds the index stops it, and pressing it again keeps the one run.
+TEST(ViewerEndToEnd, ExpandAllStopsForWhatChangesTheIndexOnly)
+{
+    TempLibrary lib;
+    lib.open();
+    ASSERT_TRUE(lib.store->beginChanges());
+    for (int i = 0; i < 3000; ++i)
+        lib.add(QStringLiteral("菜%1").arg(i), i % 2 ? "川菜" : "粤菜", QStringLiteral("味%1").arg(i));
+    ASSERT_TRUE(lib.store->commitChanges());
+    TMainForm form(lib.appDir());
+    TMainDataModule store(lib.appDir());
+    form.setStore(&store);
+    ASSERT_TRUE(store.DataModuleCreate([&form] { form.LoadIndexTree(); }));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"details shown or hidden", [&form] { form.ShowDetail->trigger(); }, true},
+        {"the search menu", [&form] { form.SearchnameShow->trigger(); }, true},
+        {"全部展开 again", [&form] { form.FullExpClick(); }, true},
+        {"another grouping", [&form] { form.GroupByTaste->trigger(); }, false},
+        {"全部折叠", [&form] { form.FullColClick(); }, false},
+    };
+    for (const Case &c : cases) {
+        form.FullExpClick();
+        ASSERT_TRUE(form.indexExpander()->isRunning()) << c.what;
+        c.act();
+        EXPECT_EQ(form.indexExpander()->isRunning(), c.goesOn) << c.what;
+        form.indexExpander()->stop();
+    }
 }
