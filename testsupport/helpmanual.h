@@ -38,10 +38,13 @@ inline QString helpManualText(const QString &folder = helpManualFolder(), const 
     return text;
 }
 
-// A caption as the manual writes it: no padding, no mnemonic marker, no
-// trailing ellipsis (the manual may write "…" or "..." or neither).
+// A caption as the manual writes it: no padding, no mnemonic marker (a
+// Chinese caption carries its key in brackets: "文件(&F)"), no trailing
+// ellipsis (the manual may write "…" or "..." or neither).
 inline QString helpCaption(QString caption)
 {
+    static const QRegularExpression bracketedKey(QStringLiteral("\\(&[^)]\\)"));
+    caption.remove(bracketedKey);
     caption.remove(QLatin1Char('&'));
     caption = caption.trimmed();
     for (const QString &dots : {QStringLiteral("…"), QStringLiteral("...")}) {
