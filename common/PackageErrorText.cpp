@@ -1,5 +1,7 @@
 #include "PackageErrorText.h"
 
+#include "packdatafile.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -54,4 +56,30 @@ QString packageErrorMessage(const PackageError &error)
 QString shownDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString packageFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return QStringLiteral("找不到文件“%1”。请检查文件名和所在的文件夹。").arg(shown);
+    if (info.isDir())
+        return QStringLiteral("“%1”是一个文件夹，不是菜谱包。请选择一个 .cpk 文件。").arg(shown);
+    if (!info.isReadable())
+        return QStringLiteral("无法读取文件“%1”：没有读取它的权限。请检查文件的权限。").arg(shown);
+
+    RecipeTable recipes;
+    TPackageInfo header;
+    PackageError error;
+    if (!ReadPackageFile(path, &recipes, &header, &error))
+        return packageErrorMessage(error);
+    if (header.Version.isEmpty()) {
+        // The reader leaves everything untouched for a layout it does not know.
+        QString version;
+        ReadPackageVersion(path, &version);
+        return QStringLiteral("无法打开菜谱包“%1”：不认识它的版本“%2”，只能打开1.0版和1.1版的菜谱包。")
+            .arg(shown, version.trimmed());
+    }
+    return {};
 }

@@ -15,6 +15,11 @@ QString packageErrorSentence(const PackageError &error);
 // file is damaged) on a line of its own when there is one.
 QString packageErrorMessage(const PackageError &error);
 
+// Empty when `path` is a package file the programs can open; else one
+// Chinese sentence saying why not (missing, a folder, unreadable, damaged,
+// a layout the programs do not know).
+QString packageFileProblem(const QString &path);
+
 // An install or change date as the windows show it: 2026/12/12, whatever
 // the locale.
 QString shownDate(const QDate &date);

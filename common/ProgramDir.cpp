@@ -32,6 +32,21 @@ QStringList shippedFolders()
             QStringLiteral("picture"), QStringLiteral("packages")};
 }
 
+QString shippedDataDir(const QString &exeDir)
+{
+    if (QFileInfo(exeDir + QStringLiteral("/data")).isDir())
+        return withSlash(exeDir);
+    const QString installed = exeDir + QStringLiteral("/" KS_DATA_FROM_BIN);
+    if (QFileInfo(installed).isDir())
+        return withSlash(installed);
+    return withSlash(exeDir);
+}
+
+QString shippedDataDir()
+{
+    return shippedDataDir(QCoreApplication::applicationDirPath());
+}
+
 QString resolve(const QString &exeDir, const QString &userDir)
 {
     const QString overridden = qEnvironmentVariable(EnvironmentVariable);
@@ -50,7 +65,7 @@ QString current()
         + QStringLiteral("/kitchenshelf");
     const QString dir = resolve(exeDir, userDir);
     if (dir == withSlash(userDir) && qEnvironmentVariableIsEmpty(EnvironmentVariable))
-        seed(exeDir, userDir);
+        seed(shippedDataDir(exeDir), userDir);
     return dir;
 }
 
@@ -63,8 +78,8 @@ bool seed(const QString &from, const QString &to, QString *error)
 {
     bool ok = true;
     for (const QString &folder : shippedFolders()) {
-        const QString src = from + QLatin1Char('/') + folder;
-        const QString dst = to + QLatin1Char('/') + folder;
+        const QString src = QDir::cleanPath(from + QLatin1Char('/') + folder);
+        const QString dst = QDir::cleanPath(to + QLatin1Char('/') + folder);
         QDir().mkpath(dst);
         QDirIterator it(src, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);

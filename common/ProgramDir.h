@@ -15,8 +15,18 @@ constexpr const char *EnvironmentVariable = "KITCHENSHELF_HOME";
 // Subfolders shipped with the programs, copied into a user library.
 QStringList shippedFolders();
 
+// Where the shipped data of the executables in `exeDir` lies, ending in
+// '/': beside them in a build (build/bin), or in ../share/kitchenshelf of an
+// installed tree, whatever its prefix.
+QString shippedDataDir(const QString &exeDir);
+
+// shippedDataDir() of the running program: help pages and the character
+// file are read from there, the user's library is seeded from there.
+QString shippedDataDir();
+
 // The folder to work in, ending in '/'. `exeDir` is where the executables
-// (and the shipped data) are; `userDir` the per-user fallback.
+// are; `userDir` the per-user fallback. A program folder is used only when
+// it holds the library itself and may be written.
 QString resolve(const QString &exeDir, const QString &userDir);
 
 // resolve() for the running program, seeding the user folder when used.

@@ -1,5 +1,6 @@
 // The clip area: the text and HTML files shown beside the card.
 
+#include "DroppedPackages.h"
 #include "EditorWidgets.h"
 #include "PackConfigWin.h"
 #include "SysSettingsForm.h"
@@ -219,5 +220,19 @@ void TBinderDesk::dropEvent(QDropEvent *event)
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    AcceptFiles(paths);
+    // A package opens as the open package, after the drop is done (the
+    // question about unsaved changes is a modal box); the text files and
+    // web pages go to the clip area.
+    const QStringList packages = droppedPackages(event->mimeData());
+    if (!packages.isEmpty()) {
+        const QString package = packages.first();
+        QTimer::singleShot(0, this, [this, package] { openPackageFile(package); });
+    }
+    QStringList others;
+    for (const QString &path : paths) {
+        if (!packages.contains(path))
+            others << path;
+    }
+    if (!others.isEmpty())
+        AcceptFiles(others);
 }

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "PackConfigWin.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
@@ -7,10 +8,21 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    const CommandLine::Program program{
+        QStringLiteral("recipebinder"), QStringLiteral("Vuvu美食菜谱包编辑器"), QStringLiteral(KS_VERSION),
+        QStringLiteral("编辑菜谱包：录入菜谱，从文本和网页中摘取内容。给出菜谱包文件时打开它。")};
+    CommandLine::Request request;
+    if (const int exitCode = CommandLine::readOrRefuse(argc, argv, program, &request); exitCode >= 0)
+        return exitCode;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("recipebinder"));
+    QApplication::setApplicationName(program.command);
+    QApplication::setApplicationDisplayName(program.title);
+    QApplication::setApplicationVersion(program.version);
     InstallChineseQtTexts();
     const QString programDir = ProgramDir::current();
 
@@ -24,5 +36,12 @@ int main(int argc, char **argv)
 
     document.DataModuleCreate();
     desk.show();
+    if (!request.file.isEmpty())
+        desk.openPackageFile(request.file);
+    if (request.quitAfterStart) {
+        // For the tests of an installed copy: what was opened, then quit.
+        std::printf("package: %s\n", qPrintable(document.PackageTitle));
+        return 0;
+    }
     return app.exec();
 }

@@ -569,7 +569,18 @@ bool TPackageDataModule::actOpenPackage()
     const QString path = chooseOpenFile ? chooseOpenFile(packagesFolder()) : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
+    return readPackageFile(path);
+}
 
+bool TPackageDataModule::openPackageFile(const QString &path)
+{
+    if (!closePackage())
+        return false;
+    return readPackageFile(path);
+}
+
+bool TPackageDataModule::readPackageFile(const QString &path)
+{
     // Read into scratch objects first, so a file that cannot be used leaves
     // no half-read package behind.
     RecipeTable loaded;

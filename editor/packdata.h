@@ -215,6 +215,9 @@ public:
     bool actNewPackage();
     // False when no package is open afterwards.
     bool actOpenPackage();
+    // Opens the package at `path` (a command line, a drop), asking first
+    // about unsaved changes as actOpenPackage does.
+    bool openPackageFile(const QString &path);
     // False when nothing was written.
     bool actSavePackage();
     bool SavePackageAs();
@@ -246,6 +249,8 @@ signals:
     void savingChanged(bool saving);
 
 private:
+    // Reads `path` as the open package; reports a file it cannot use.
+    bool readPackageFile(const QString &path);
     // The header a save writes, each value cut to its width.
     TPackageInfo headerToWrite(const QString &language) const;
     // Names the characters of the recipes and of `header` that a package

@@ -435,6 +435,19 @@ void TBinderDesk::OpenPackageExecute()
     if (!m_doc)
         return;
     m_doc->actOpenPackage();
+    showOpenedPackage();
+}
+
+void TBinderDesk::openPackageFile(const QString &path)
+{
+    if (!m_doc)
+        return;
+    m_doc->openPackageFile(path);
+    showOpenedPackage();
+}
+
+void TBinderDesk::showOpenedPackage()
+{
     updateActions();
     if (!m_doc->isPackageOpen()) {
         // Nothing is open now: the bar must not name what was there before.

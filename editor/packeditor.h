@@ -139,6 +139,9 @@ public:
     // --- handlers ----------------------------------------------------------
     void NewPackageExecute();
     void OpenPackageExecute();
+    // Opens the package at `path` (the command line, a drop), as "打开"
+    // does with a chosen file.
+    void openPackageFile(const QString &path);
     void SavePackageExecute();
     void SavePackageAsExecute();
     void ConfigPackageExecute();
@@ -195,6 +198,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window after "打开" or openPackageFile(), whether or not a
+    // package came of it.
+    void showOpenedPackage();
     struct FieldBinding;
 
     QAction *makeAction(const char *name, const QString &caption, const QString &hint = {},

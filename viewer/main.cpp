@@ -10,6 +10,7 @@
 #include "ShowTip.h"
 #include "SpeechCookbook.h"
 #include "SpeechVoice.h"
+#include "ViewerLaunch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
     // Chromium will not start its sandbox as root; only then run without it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    ViewerLaunch launch;
+    if (const std::optional<int> exitCode = launch.readCommandLine(argc, argv))
+        return *exitCode;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kitchenshelf"));
@@ -28,6 +32,8 @@ int main(int argc, char **argv)
     InstallChineseQtTexts();
 
     const QString appDir = ProgramDir::current();
+    if (launch.handedOver(appDir))
+        return 0;
     TAboutBox aboutBox(appDir);
     aboutBox.ShowAsSplash();
 
@@ -70,6 +76,8 @@ int main(int argc, char **argv)
         if (speech && speech->SpeechAvailable && !speech->SpeechActive)
             speech->voice()->speak(text);
     };
+
+    launch.attach(&form, &packageManager);
 
     aboutBox.hide();
     form.show();

@@ -3,8 +3,8 @@
 #include "AgentCharacterFile.h"
 #include "AgentFrame.h"
 #include "AgentOptions.h"
+#include "ProgramDir.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ const QString Separator = QString(21, QLatin1Char('_'));
 
 QString FindAgentCharacter(const QString &appDir)
 {
-    for (const QString &dir : {appDir, QCoreApplication::applicationDirPath()}) {
+    for (const QString &dir : {appDir, ProgramDir::shippedDataDir()}) {
         if (dir.isEmpty())
             continue;
         const QString path = QDir(dir).filePath(CharacterFileName);

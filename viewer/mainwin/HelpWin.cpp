@@ -20,7 +20,7 @@ THelpWin::THelpWin(const QString &helpFolder, QWidget *parent)
     , m_folder(helpFolder)
 {
     setObjectName(QStringLiteral("HelpWin"));
-    setWindowTitle(QStringLiteral("Vuvu美食菜谱 使用帮助"));
+    setWindowTitle(QStringLiteral("使用帮助"));
     resize(760, 600);
 
     auto *bar = new QToolBar(this);

@@ -3,12 +3,14 @@
 #include "DataAccess.h"
 #include "MainWin.h"
 #include "PackageErrorText.h"
+#include "PackageIntake.h"
 #include "PlainMessages.h"
 #include "packdatafile.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,11 +19,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The recipes of the selected package as the grid shows them: a few
 // columns of the data module's PackageDataSet, read where they are.
@@ -178,6 +183,10 @@ TPackageManegeWin::TPackageManegeWin(TMainForm *mainForm, TMainDataModule *store
     CloseManager = new QAction(QStringLiteral("关闭"), this);
     CloseManager->setObjectName(QStringLiteral("CloseManager"));
     connect(CloseManager, &QAction::triggered, this, &TPackageManegeWin::CloseManagerExecute);
+    ImportFromElsewhere = new QAction(QStringLiteral("从其他位置导入…"), this);
+    ImportFromElsewhere->setObjectName(QStringLiteral("ImportFromElsewhere"));
+    ImportFromElsewhere->setToolTip(QStringLiteral("选择下载或别处保存的菜谱包，复制到菜谱包文件夹后导入"));
+    connect(ImportFromElsewhere, &QAction::triggered, this, &TPackageManegeWin::ImportFromElsewhereExecute);
 
     RzPageControl1 = new QTabWidget;
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
@@ -191,6 +200,11 @@ TPackageManegeWin::TPackageManegeWin(TMainForm *mainForm, TMainDataModule *store
     setFixedSize(scaled(458), scaled(335));
 
     showError = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Critical, text); };
+    choosePackageFile = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("从其他位置导入菜谱包"),
+                                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                            QStringLiteral("菜谱包 (*.cpk)"));
+    };
     updateActions();
 }
 
@@ -232,12 +246,24 @@ void TPackageManegeWin::buildFileTab()
     details->addWidget(RichEditIntro, 107);
     details->addWidget(DBGrid1, 89);
 
+    // Packages from elsewhere join the list through the button below it.
+    auto *elsewhere = new QToolButton;
+    elsewhere->setDefaultAction(ImportFromElsewhere);
+    elsewhere->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    elsewhere->setFixedWidth(scaled(157));
+    elsewhere->setFixedHeight(35);
+    auto *files = new QVBoxLayout;
+    files->setContentsMargins(0, 0, 0, 0);
+    files->setSpacing(0);
+    files->addWidget(FileListBox, 1);
+    files->addWidget(elsewhere);
+
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet3"));
     auto *layout = new QHBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FileListBox);
+    layout->addLayout(files);
     layout->addWidget(detailsSide(panel, AppendPackage, CloseManager, scaled(81)), 1);
     RzPageControl1->addTab(tab, QStringLiteral("菜谱包列表"));
 }
@@ -465,4 +491,44 @@ void TPackageManegeWin::CloseManagerExecute()
     if (ManagerChanged)
         m_main->LoadIndexTree();
     accept();
+}
+
+bool TPackageManegeWin::selectPackageFile(const QString &path)
+{
+    const auto imported = [this](const QString &fileName) {
+        const QList<PackageInfoRow> rows = m_store->packageInfos();
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&fileName](const PackageInfoRow &row) { return row.filename == fileName; });
+    };
+    const PackageIntake::Result result = PackageIntake::bringIn(path, packageFolder(), imported);
+    if (result.outcome != PackageIntake::Outcome::Copied && result.outcome != PackageIntake::Outcome::AlreadyThere) {
+        showError(result.detail);
+        return false;
+    }
+    listPackageFiles();
+    const QList<QListWidgetItem *> found = FileListBox->findItems(result.fileName, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    RzPageControl1->setCurrentIndex(0);
+    FileListBox->setCurrentItem(found.first());
+    return true;
+}
+
+void TPackageManegeWin::openPackageFile(const QString &path)
+{
+    if (!selectPackageFile(path))
+        return;
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    exec();
+}
+
+void TPackageManegeWin::ImportFromElsewhereExecute()
+{
+    const QString path = choosePackageFile ? choosePackageFile() : QString();
+    if (!path.isEmpty())
+        selectPackageFile(path);
 }

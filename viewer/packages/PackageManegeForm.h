@@ -51,6 +51,7 @@ public:
     QAction *AppendPackage = nullptr;  // "导入"
     QAction *RemovePackage = nullptr;  // "删除"
     QAction *CloseManager = nullptr;   // "关闭"
+    QAction *ImportFromElsewhere = nullptr; // "从其他位置导入…"
 
     // The selected file is recorded as imported (by its file name).
     bool SelectedImported = false;
@@ -59,6 +60,8 @@ public:
 
     // Reports an error of the store; the default shows an error box.
     std::function<void(const QString &)> showError;
+    // The open dialog of "从其他位置导入…"; the chosen path or empty.
+    std::function<QString()> choosePackageFile;
 
     QString packageFolder() const;
 
@@ -69,6 +72,16 @@ public:
     void RemovePackageExecute();
     void BlankInfoInMDB();
     void CloseManagerExecute();
+
+    // A package file from anywhere: copied into the package folder (see
+    // PackageIntake), then selected with its details shown, ready for
+    // "导入". A file that cannot be taken is reported; nothing changes.
+    // False in that case.
+    bool selectPackageFile(const QString &path);
+    // selectPackageFile(), then shows the window modally unless it is
+    // already on screen.
+    void openPackageFile(const QString &path);
+    void ImportFromElsewhereExecute();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,0 +1,122 @@
+#include "CommandLine.h"
+
+#include "PackageErrorText.h"
+#include "QtTexts.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace CommandLine {
+namespace {
+
+void writeTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString helpText(const Program &program)
+{
+    return QStringLiteral("用法：%1 [选项] [菜谱包文件.cpk]\n"
+                          "%2\n"
+                          "\n"
+                          "选项：\n"
+                          "  -h, --help     显示这段说明，然后退出\n"
+                          "  -v, --version  显示版本号，然后退出\n"
+                          "\n"
+                          "参数：\n"
+                          "  菜谱包文件.cpk  要打开的菜谱包\n")
+        .arg(program.command, program.summary);
+}
+
+// A window system to show a message box on.
+bool haveScreen()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return !platform.isEmpty() || qEnvironmentVariableIsSet("DISPLAY")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+QStringList arguments(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+Request parse(const QStringList &arguments, const Program &program)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    QCommandLineOption quitAfterStart(QStringLiteral("quit-after-start"));
+    quitAfterStart.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, quitAfterStart});
+
+    Request request;
+    const auto refused = [&request](const QString &sentence) {
+        request.exitCode = 2;
+        request.refusal = sentence;
+        return request;
+    };
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return refused(QStringLiteral("不认识的选项“%1”。请用 --help 查看可用的选项。").arg(unknown.first()));
+        return refused(QStringLiteral("命令行有误。请用 --help 查看用法。"));
+    }
+    if (parser.isSet(help)) {
+        writeTo(stdout, helpText(program));
+        request.exitCode = 0;
+        return request;
+    }
+    if (parser.isSet(version)) {
+        writeTo(stdout, QStringLiteral("%1 %2\n").arg(program.title, program.version));
+        request.exitCode = 0;
+        return request;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return refused(QStringLiteral("一次只能打开一个菜谱包，命令行上却有 %1 个文件。").arg(files.size()));
+    if (files.size() == 1) {
+        const QString path = QFileInfo(files.first()).absoluteFilePath();
+        const QString problem = packageFileProblem(path);
+        if (!problem.isEmpty())
+            return refused(problem);
+        request.file = path;
+    }
+    request.quitAfterStart = parser.isSet(quitAfterStart);
+    return request;
+}
+
+void refuse(const QString &message, const Program &program, int &argc, char **argv)
+{
+    writeTo(stderr, message + u'\n');
+    if (!haveScreen() || QCoreApplication::instance())
+        return;
+    QApplication app(argc, argv);
+    InstallChineseQtTexts();
+    QMessageBox box(QMessageBox::Critical, program.title, message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+int readOrRefuse(int &argc, char **argv, const Program &program, Request *request)
+{
+    *request = parse(arguments(argc, argv), program);
+    if (!request->refusal.isEmpty())
+        refuse(request->refusal, program, argc, argv);
+    return request->exitCode;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,126 @@
+#include "ViewerLaunch.h"
+
+#include "DroppedPackages.h"
+#include "MainWin.h"
+#include "PackageManegeForm.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+ViewerLaunch::ViewerLaunch() = default;
+
+ViewerLaunch::~ViewerLaunch()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+CommandLine::Program ViewerLaunch::program()
+{
+    return {QStringLiteral("kitchenshelf"), QStringLiteral("Vuvu美食菜谱"), QStringLiteral(KS_VERSION),
+            QStringLiteral("阅读和查找家常菜谱，导入菜谱包。给出菜谱包文件时，在菜谱包管理中打开它。")};
+}
+
+std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
+{
+    const int exitCode = CommandLine::readOrRefuse(argc, argv, program(), &m_request);
+    if (exitCode < 0)
+        return std::nullopt;
+    return exitCode;
+}
+
+bool ViewerLaunch::handedOver(const QString &libraryDir)
+{
+    m_instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir);
+    // The test run of an installed copy must start whatever else runs.
+    if (!m_request.quitAfterStart && m_instance->handOver(m_request.file))
+        return true;
+    if (!m_request.quitAfterStart)
+        m_instance->listen();
+    return false;
+}
+
+void ViewerLaunch::attach(TMainForm *form, TPackageManegeWin *manager)
+{
+    m_form = form;
+    m_manager = manager;
+    if (m_instance) {
+        connect(m_instance.get(), &SingleInstance::requested, this, [this](const QString &file) {
+            bringToFront();
+            if (!file.isEmpty())
+                openLater(file);
+        });
+    }
+    qApp->installEventFilter(this);
+    if (m_request.quitAfterStart) {
+        QTimer::singleShot(0, this, &ViewerLaunch::reportAndQuit);
+        return;
+    }
+    if (!m_request.file.isEmpty())
+        openLater(m_request.file);
+}
+
+void ViewerLaunch::bringToFront()
+{
+    if (!m_form)
+        return;
+    if (m_form->isMinimized())
+        m_form->showNormal();
+    m_form->raise();
+    m_form->activateWindow();
+}
+
+void ViewerLaunch::openLater(const QString &file)
+{
+    // Never inside the handler that brought the file: the manager may be
+    // shown modally, and a drop must be finished first.
+    QTimer::singleShot(0, this, [this, file] {
+        if (m_manager)
+            m_manager->openPackageFile(file);
+    });
+}
+
+bool ViewerLaunch::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget->window() != m_form && widget->window() != m_manager))
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList files = droppedPackages(drop->mimeData());
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        openLater(files.first());
+    return true;
+}
+
+void ViewerLaunch::reportAndQuit()
+{
+    // What a test of an installed copy checks: which library was opened
+    // and that its index was filled, and what became of a file argument.
+    QString report = QStringLiteral("library: %1\nindex groups: %2\n")
+                         .arg(m_form->AppDir)
+                         .arg(m_form->BrwTreeView ? m_form->BrwTreeView->topLevelItemCount() : 0);
+    if (!m_request.file.isEmpty() && m_manager) {
+        m_manager->showError = [&report](const QString &text) { report += QStringLiteral("error: %1\n").arg(text); };
+        m_manager->selectPackageFile(m_request.file);
+        const QListWidgetItem *current = m_manager->FileListBox->currentItem();
+        report += QStringLiteral("package: %1\n%2\n")
+                      .arg(current ? current->text() : QString(), m_manager->LabelStatues->text());
+    }
+    const QByteArray bytes = report.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    QCoreApplication::quit();
+}

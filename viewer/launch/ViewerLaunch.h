@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class SingleInstance;
+class TMainForm;
+class TPackageManegeWin;
+
+// How the viewer comes to the user's library: its command line, the
+// hand-over to a viewer already running on the same library, and package
+// files given on the command line, handed over later or dropped on its
+// windows, which all end in the package manager.
+class ViewerLaunch : public QObject
+{
+    Q_OBJECT
+
+public:
+    ViewerLaunch();
+    ~ViewerLaunch() override;
+
+    // The viewer as its command line names it.
+    static CommandLine::Program program();
+
+    // Reads the command line, before the application object exists. A
+    // value: end the program with it at once (help or version shown, or
+    // the command line refused and said why).
+    std::optional<int> readCommandLine(int &argc, char **argv);
+
+    // True when a viewer already runs on `libraryDir` and took the request
+    // (the file to open, or to be brought to the front); this start ends.
+    // Otherwise this viewer answers later starts on that library.
+    bool handedOver(const QString &libraryDir);
+
+    // Once the windows exist: opens the package of the command line when
+    // the event loop runs, and takes handed-over and dropped packages.
+    void attach(TMainForm *form, TPackageManegeWin *manager);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bringToFront();
+    void openLater(const QString &file);
+    void reportAndQuit();
+
+    CommandLine::Request m_request;
+    std::unique_ptr<SingleInstance> m_instance;
+    TMainForm *m_form = nullptr;
+    TPackageManegeWin *m_manager = nullptr;
+};
