@@ -26,13 +26,14 @@ set(CPACK_PACKAGE_VENDOR "KitchenShelf")
 set(CPACK_PACKAGE_CONTACT "KitchenShelf developers <kitchenshelf@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese home-style recipe library with a recipe package editor")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A recipe library for Chinese-speaking home cooks (Vuvu美食菜谱): browse, search,\n plan today's table and shopping list, read recipes aloud, and import recipe\n packages made with the package editor recipebinder.")
+    "A recipe library for Chinese-speaking home cooks (Vuvu美食菜谱): browse, search,\nplan today's table and shopping list, read recipes aloud, and import recipe\npackages made with the package editor recipebinder.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 # What the linker cannot see: Qt's plugins and helper processes, the
 # Chinese fonts, the Mandarin voice and Qt's own Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6webenginecore6-bin, qt6-translations-l10n, fonts-noto-cjk, espeak-ng-data")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, qt6-translations-l10n, fonts-noto-cjk, espeak-ng-data")
 include(CPack)

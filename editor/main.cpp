@@ -12,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    PrepareChineseLocale(argv);
     const CommandLine::Program program{
         QStringLiteral("recipebinder"), QStringLiteral("Vuvu美食菜谱包编辑器"), QStringLiteral(KS_VERSION),
         QStringLiteral("编辑菜谱包：录入菜谱，从文本和网页中摘取内容。给出菜谱包文件时打开它。")};

@@ -19,6 +19,7 @@
 
 int main(int argc, char **argv)
 {
+    PrepareChineseLocale(argv);
     // Chromium will not start its sandbox as root; only then run without it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");

@@ -40,13 +40,14 @@ foreach(stray bin/data bin/help bin/Merlin.acs share/kitchenshelf/style/temp.css
 endforeach()
 
 set(run ${CMAKE_COMMAND} -E env --unset=KITCHENSHELF_HOME --unset=XDG_DATA_HOME --unset=XDG_CONFIG_HOME
-        HOME=${home} QT_QPA_PLATFORM=offscreen)
+        HOME=${home} QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8)
 set(library ${home}/.local/share/kitchenshelf)
 
-# The viewer seeds the per-user folder and shows the sample library.
+# The viewer seeds the per-user folder and shows the sample library; Qt's
+# dialogs speak Chinese even on a system set to another language.
 execute_process(COMMAND ${run} ${prefix}/bin/kitchenshelf --quit-after-start
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
-if(NOT result EQUAL 0 OR NOT out MATCHES "library: ${library}/\nindex groups: [1-9]")
+if(NOT result EQUAL 0 OR NOT out MATCHES "library: ${library}/\nindex groups: [1-9][0-9]*\nlocale: zh_CN")
   message(FATAL_ERROR "the installed viewer did not start on the seeded library (${result}):\n${out}\n${err}")
 endif()
 foreach(file data/cookbook.mdb style/softgreen.css packages/jiachang-xiaochao.cpk front/front.htm)

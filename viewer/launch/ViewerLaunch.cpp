@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -109,9 +110,10 @@ void ViewerLaunch::reportAndQuit()
 {
     // What a test of an installed copy checks: which library was opened
     // and that its index was filled, and what became of a file argument.
-    QString report = QStringLiteral("library: %1\nindex groups: %2\n")
+    QString report = QStringLiteral("library: %1\nindex groups: %2\nlocale: %3\n")
                          .arg(m_form->AppDir)
-                         .arg(m_form->BrwTreeView ? m_form->BrwTreeView->topLevelItemCount() : 0);
+                         .arg(m_form->BrwTreeView ? m_form->BrwTreeView->topLevelItemCount() : 0)
+                         .arg(QLocale::system().name());
     if (!m_request.file.isEmpty() && m_manager) {
         m_manager->showError = [&report](const QString &text) { report += QStringLiteral("error: %1\n").arg(text); };
         m_manager->selectPackageFile(m_request.file);
