@@ -1006,3 +1006,33 @@ TEST_F(EditorWindow, ClipFontSizeStaysInItsRange)
         }
     }
 }
+
+// A package dropped on the window opens as "打开" would open it, asking
+// first about unsaved changes; the text files beside it go to the clip area.
+TEST_F(EditorWindow, ADroppedPackageOpensAfterTheQuestionAboutChanges)
+{
+    start();
+    const QString package = writePackage(QStringLiteral("广东汤品"), {QStringLiteral("老火汤")});
+    const QString txt = appDir() + QStringLiteral("clip/配料.txt");
+    writeFile(txt, Gbk::encode(QStringLiteral("第一行")));
+    desk->DBEditName->selectAll();
+    QTest::keyClicks(desk->DBEditName, QStringLiteral("Gai Guo"));
+
+    // Kept: the question answered by putting it away keeps the package.
+    doc->askSaveChanges = [this](const QString &q) {
+        questions << q;
+        return TPackageDataModule::SaveAnswer::Cancel;
+    };
+    ASSERT_TRUE(dropFiles(desk.get(), {package, txt}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("Gai Guo"));
+    EXPECT_EQ(items(desk->ComboFileList), QStringList{"配料.txt"});
+
+    doc->askSaveChanges = [](const QString &) { return TPackageDataModule::SaveAnswer::Discard; };
+    ASSERT_TRUE(dropFiles(desk.get(), {package}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desk->StatusTitle->text(), QStringLiteral("广东汤品"));
+    EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
+    EXPECT_EQ(errors, QStringList());
+}

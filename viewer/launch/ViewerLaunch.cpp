@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <utility>
 
 ViewerLaunch::ViewerLaunch() = default;
 
@@ -43,21 +44,34 @@ bool ViewerLaunch::handedOver(const QString &libraryDir)
     // The test run of an installed copy must start whatever else runs.
     if (!m_request.quitAfterStart && m_instance->handOver(m_request.file))
         return true;
-    if (!m_request.quitAfterStart)
+    if (!m_request.quitAfterStart) {
+        // Requests may come while the windows are still being made.
+        connect(m_instance.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
         m_instance->listen();
+    }
     return false;
+}
+
+void ViewerLaunch::takeRequest(const QString &file)
+{
+    if (!m_form) {
+        m_pending << file;
+        return;
+    }
+    bringToFront();
+    if (!file.isEmpty())
+        openLater(file);
 }
 
 void ViewerLaunch::attach(TMainForm *form, TPackageManegeWin *manager)
 {
     m_form = form;
     m_manager = manager;
-    if (m_instance) {
-        connect(m_instance.get(), &SingleInstance::requested, this, [this](const QString &file) {
-            bringToFront();
-            if (!file.isEmpty())
-                openLater(file);
-        });
+    // Qt offers a drag only to widgets that take drops: the windows
+    // themselves take it where nothing inside does.
+    for (QWidget *window : {static_cast<QWidget *>(m_form), static_cast<QWidget *>(m_manager)}) {
+        if (window)
+            window->setAcceptDrops(true);
     }
     qApp->installEventFilter(this);
     if (m_request.quitAfterStart) {
@@ -66,6 +80,8 @@ void ViewerLaunch::attach(TMainForm *form, TPackageManegeWin *manager)
     }
     if (!m_request.file.isEmpty())
         openLater(m_request.file);
+    for (const QString &file : std::exchange(m_pending, {}))
+        takeRequest(file);
 }
 
 void ViewerLaunch::bringToFront()

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void takeRequest(const QString &file);
     void bringToFront();
     void openLater(const QString &file);
     void reportAndQuit();
@@ -52,4 +54,6 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     TMainForm *m_form = nullptr;
     TPackageManegeWin *m_manager = nullptr;
+    // Requests handed over before the windows existed.
+    QStringList m_pending;
 };

@@ -1,0 +1,119 @@
+// Packages reaching the viewer from outside: dropped on its windows, and
+// handed over by a later start to the viewer already running.
+#include "PackageManegeForm.h"
+#include "SingleInstance.h"
+#include "ViewerLaunch.h"
+#include "packagefixture.h"
+#include "testfiles.h"
+#include "viewerfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// Sends a drag of `files` over `target` and, when it is taken, drops it.
+bool dragAndDrop(QWidget *target, const QStringList &files)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+bool waitFor(const std::function<bool()> &done, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(ViewerLaunch, APackageDroppedOnTheMainWindowOrTheManagerIsSelectedThere)
+{
+    ViewerWindow v;
+    TPackageManegeWin manager(v.form.get(), v.store.get());
+    QStringList errors;
+    manager.showError = [&errors](const QString &e) { errors << e; };
+    ViewerLaunch launch;
+    launch.attach(v.form.get(), &manager);
+    v.form->show();
+    manager.show(); // on screen already: a drop selects, no second modal loop
+
+    QTemporaryDir downloads;
+    writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
+    writePackage(downloads.filePath("chao.cpk"), packageHeader("炒"), packageRecipes({{"小炒肉", "", "", ""}}));
+    writeFile(downloads.filePath("notes.txt"), "not a package");
+
+    // The page, the index and the manager's list all take it.
+    const auto selected = [&manager] {
+        return manager.FileListBox->currentItem() ? manager.FileListBox->currentItem()->text() : QString();
+    };
+    EXPECT_TRUE(dragAndDrop(v.form->BrwTreeView->viewport(), {downloads.filePath("tang.cpk")}));
+    EXPECT_EQ(selected(), QStringLiteral("tang.cpk"));
+    EXPECT_TRUE(dragAndDrop(manager.FileListBox->viewport(), {downloads.filePath("chao.cpk")}));
+    EXPECT_EQ(selected(), QStringLiteral("chao.cpk"));
+    EXPECT_TRUE(QFileInfo::exists(v.lib.appDir() + "packages/tang.cpk"));
+    EXPECT_EQ(errors, QStringList());
+
+    // Other files are not the viewer's to take.
+    EXPECT_FALSE(dragAndDrop(v.form->BrwTreeView->viewport(), {downloads.filePath("notes.txt")}));
+    EXPECT_FALSE(QFileInfo::exists(v.lib.appDir() + "packages/notes.txt"));
+}
+
+// The real program: a second start with a package hands it to the first
+// and ends; the first copies it into its library.
+TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
+{
+    QTemporaryDir library, downloads;
+    for (const char *folder : {"data", "style", "front", "packages", "picture"}) {
+        QProcess copy;
+        copy.start("cp", {"-r", QStringLiteral(KS_PROGRAM_DIR "/") + QString::fromLatin1(folder), library.path()});
+        ASSERT_TRUE(copy.waitForFinished());
+    }
+    writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KITCHENSHELF_HOME", library.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString program = QStringLiteral(KS_PROGRAM_DIR "/kitchenshelf");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // Ready once it answers on its socket (this asks it to come forward).
+    SingleInstance probe("kitchenshelf", library.path());
+    ASSERT_TRUE(waitFor([&probe] { return probe.handOver(QString(), 500); }, 120));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {downloads.filePath("tang.cpk")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString copied = library.filePath("packages/tang.cpk");
+    EXPECT_TRUE(waitFor([&copied] { return QFileInfo::exists(copied); }, 30));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished();
+}
