@@ -204,6 +204,26 @@ TEST(ProgramDir, SeedNeverReplacesUserFiles)
     EXPECT_EQ(readFile(user.filePath("packages/a.cpk")), QByteArray("pkg"));
 }
 
+// An installed tree: the data sits in share/kitchenshelf beside bin/,
+// whatever the prefix, and the library lives in the user's folder.
+TEST(ProgramDir, InstalledCopyFindsItsDataAndWorksInTheUserFolder)
+{
+    qunsetenv(ProgramDir::EnvironmentVariable);
+    QTemporaryDir prefix, user, build;
+    QDir().mkpath(prefix.filePath("bin"));
+    writeFile(prefix.filePath("share/kitchenshelf/data/cookbook.mdb"), "db");
+    writeFile(build.filePath("data/cookbook.mdb"), "db");
+    const QString bin = prefix.filePath("bin");
+    EXPECT_EQ(QDir(ProgramDir::shippedDataDir(bin)).canonicalPath(),
+              QDir(prefix.filePath("share/kitchenshelf")).canonicalPath());
+    EXPECT_EQ(ProgramDir::resolve(bin, user.path()), user.path() + '/');
+    EXPECT_TRUE(ProgramDir::seed(ProgramDir::shippedDataDir(bin), user.path()));
+    EXPECT_EQ(readFile(user.filePath("data/cookbook.mdb")), QByteArray("db"));
+    // A build folder keeps its data beside the executables and works there.
+    EXPECT_EQ(ProgramDir::shippedDataDir(build.path()), build.path() + '/');
+    EXPECT_EQ(ProgramDir::resolve(build.path(), user.path()), build.path() + '/');
+}
+
 TEST(ProgramDir, EnvironmentOverrides)
 {
     QTemporaryDir exe, user, other;

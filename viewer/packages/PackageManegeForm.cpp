@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,8 +202,11 @@ TPackageManegeWin::TPackageManegeWin(TMainForm *mainForm, TMainDataModule *store
 
     showError = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Critical, text); };
     choosePackageFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("从其他位置导入菜谱包"),
-                                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+        // Packages are mostly downloaded; a home without that folder starts at home.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (!QFileInfo(start).isDir())
+            start = QDir::homePath();
+        return QFileDialog::getOpenFileName(this, QStringLiteral("从其他位置导入菜谱包"), start,
                                             QStringLiteral("菜谱包 (*.cpk)"));
     };
     updateActions();
