@@ -270,7 +270,7 @@ void TMainForm::RunBinderDeskExecute()
 void TMainForm::ShowHelpExecute(const QString &page, const QString &anchor)
 {
     if (!HelpWin) {
-        HelpWin = new THelpWin(THelpWin::findHelpFolder(ProgramDir::shippedDataDir(), AppDir), this);
+        HelpWin = new THelpWin(THelpWin::findHelpFolder(ProgramDir::shippedDataDir(ProgramFilesDir), AppDir), this);
         QRect place = HelpWin->geometry();
         place.moveCenter(frameGeometry().center());
         HelpWin->move(place.topLeft());
