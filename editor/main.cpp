@@ -21,9 +21,7 @@ int main(int argc, char **argv)
         return exitCode;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(program.command);
-    QApplication::setApplicationDisplayName(program.title);
-    QApplication::setApplicationVersion(program.version);
+    CommandLine::present(program);
     InstallChineseQtTexts();
     const QString programDir = ProgramDir::current();
 

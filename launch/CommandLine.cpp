@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -109,6 +110,15 @@ void refuse(const QString &message, const Program &program, int &argc, char **ar
     QMessageBox box(QMessageBox::Critical, program.title, message, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void present(const Program &program)
+{
+    QCoreApplication::setApplicationName(program.command);
+    QCoreApplication::setApplicationVersion(program.version);
+    QGuiApplication::setApplicationDisplayName(program.title);
+    QGuiApplication::setDesktopFileName(program.command);
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(program.command));
 }
 
 int readOrRefuse(int &argc, char **argv, const Program &program, Request *request)

@@ -42,6 +42,12 @@ Request parse(const QStringList &arguments, const Program &program);
 // no terminal. Call it before the program's application object exists.
 void refuse(const QString &message, const Program &program, int &argc, char **argv);
 
+// Names the running program as the desktop knows it, once the application
+// object exists: its names and version, its menu entry (which tells a
+// Wayland desktop the icon and name to show) and its window icon from the
+// icon theme, where it is installed.
+void present(const Program &program);
+
 // parse(), then refuse() when refused: the exit code when the program is
 // to end at once.
 int readOrRefuse(int &argc, char **argv, const Program &program, Request *request);

@@ -28,8 +28,7 @@ int main(int argc, char **argv)
         return *exitCode;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kitchenshelf"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vuvu美食菜谱"));
+    CommandLine::present(ViewerLaunch::program());
     InstallChineseQtTexts();
 
     const QString appDir = ProgramDir::current();
