@@ -48,6 +48,8 @@ bool ViewerLaunch::handedOver(const QString &libraryDir)
         // Requests may come while the windows are still being made.
         connect(m_instance.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
         m_instance->listen();
+        // The socket goes while the event loop still exists to close it.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_instance.reset(); });
     }
     return false;
 }
