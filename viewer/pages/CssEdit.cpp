@@ -122,7 +122,8 @@ Search findRule(const QStringList &lines, const QString &selector)
             continue;
         }
         for (qsizetype j = rule.open; j < lines.size(); ++j) {
-            if (lines[j].contains(u'}')) {
+            const qsizetype from = j == rule.open ? lines[j].indexOf(u'{') : 0;
+            if (lines[j].indexOf(u'}', from) >= 0) {
                 rule.close = j;
                 break;
             }
@@ -178,56 +179,44 @@ QStringList splitDeclarations(const QString &body)
     return declarations;
 }
 
-bool holdsMoreThanOneDeclaration(const QString &line)
+// Where the first declaration of a line ends: just after its ";", or at a
+// "}" when it has none, or at the line's end; quotes and brackets hide
+// both.
+qsizetype declarationEnd(const QString &line)
 {
-    const qsizetype semicolon = line.indexOf(u';');
-    return semicolon >= 0 && line.indexOf(u':', semicolon) >= 0;
-}
-
-// Whether every declaration of the rule stands on a line of its own, with
-// the braces on lines that hold nothing else of the rule.
-bool isLaidOut(const QStringList &lines, const Rule &rule)
-{
-    if (rule.close < 0 || rule.close == rule.open)
-        return false;
-    const QString &open = lines[rule.open];
-    if (!trimmed(QStringView(open).mid(open.indexOf(u'{') + 1)).isEmpty())
-        return false;
-    const QString &close = lines[rule.close];
-    const qsizetype brace = close.indexOf(u'}');
-    if (!trimmed(QStringView(close).left(brace)).isEmpty() || !trimmed(QStringView(close).mid(brace + 1)).isEmpty())
-        return false;
-    for (qsizetype i = rule.open + 1; i < rule.close; ++i) {
-        if (lines[i].contains(u'{') || holdsMoreThanOneDeclaration(lines[i]))
-            return false;
+    QChar quote;
+    int depth = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if (depth == 0 && c == u';') {
+            return i + 1;
+        } else if (depth == 0 && c == u'}') {
+            return i;
+        }
     }
-    return true;
+    return line.size();
 }
 
-// Rewrites the rule in the written shape: one declaration a line, its own
-// "}" (added when the sheet ended without one), and whatever followed that
-// "}" on its line moved to a line of its own.
+// A rule on one line (or whose "{" line also holds its "}") has no line
+// of its own for a declaration: it is rewritten one declaration a line,
+// and whatever followed its "}" moves to a line of its own.
 Rule layOut(QStringList &lines, const Rule &rule)
 {
     const QString &openLine = lines[rule.open];
     const qsizetype openBrace = openLine.indexOf(u'{');
     const QString head = rule.open == rule.selector ? openLine.left(openBrace) : lines[rule.selector];
-
-    const qsizetype last = rule.close >= 0 ? rule.close : lines.size() - 1;
-    QString body;
-    QString tail;
-    for (qsizetype i = rule.open; i <= last; ++i) {
-        QString part = lines[i];
-        qsizetype from = 0;
-        if (i == rule.open)
-            from = openBrace + 1;
-        if (i == rule.close) {
-            const qsizetype closeBrace = part.indexOf(u'}', from);
-            tail = trimmed(QStringView(part).mid(closeBrace + 1));
-            part = part.left(closeBrace);
-        }
-        body += part.mid(from) + u'\n';
-    }
+    const qsizetype closeBrace = openLine.indexOf(u'}', openBrace + 1);
+    const QString body = openLine.mid(openBrace + 1, closeBrace - openBrace - 1);
+    const QString tail = trimmed(QStringView(openLine).mid(closeBrace + 1));
 
     QStringList shaped;
     shaped << trimmed(head) + QStringLiteral(" {");
@@ -240,7 +229,7 @@ Rule layOut(QStringList &lines, const Rule &rule)
     if (!tail.isEmpty())
         shaped << tail;
 
-    lines.remove(rule.selector, last - rule.selector + 1);
+    lines.remove(rule.selector, rule.open - rule.selector + 1);
     for (qsizetype i = 0; i < shaped.size(); ++i)
         lines.insert(rule.selector + i, shaped[i]);
 
@@ -251,14 +240,28 @@ Rule layOut(QStringList &lines, const Rule &rule)
     return result;
 }
 
-Rule shapedRule(QStringList &lines, const Rule &rule)
+bool isOnOneLine(const QStringList &lines, const Rule &rule)
 {
-    return isLaidOut(lines, rule) ? rule : layOut(lines, rule);
+    if (rule.close != rule.open)
+        return false;
+    const QString &line = lines[rule.open];
+    return line.indexOf(u'}', line.indexOf(u'{')) >= 0;
+}
+
+// The last line a rule without "}" can reach: the sheet's last line, or
+// the one before a blank last line.
+qsizetype openRuleEnd(const QStringList &lines, const Rule &rule)
+{
+    qsizetype last = lines.size() - 1;
+    if (last > rule.selector && trimmed(lines[last]).isEmpty())
+        --last;
+    return last;
 }
 
 qsizetype findPropertyLine(const QStringList &lines, const Rule &rule, const QString &property)
 {
-    for (qsizetype i = rule.selector; i <= rule.close; ++i) {
+    const qsizetype last = rule.close >= 0 ? rule.close : openRuleEnd(lines, rule);
+    for (qsizetype i = rule.selector; i <= last; ++i) {
         if (trimmed(lines[i]).startsWith(property, Qt::CaseInsensitive))
             return i;
     }
@@ -318,7 +321,9 @@ QString GetCssPropertyLine(const QString &css, const QString &selector, const QS
     const Search search = findRule(lines, selector);
     if (!search.rule || property.isEmpty())
         return {};
-    const Rule rule = shapedRule(lines, *search.rule);
+    Rule rule = *search.rule;
+    if (isOnOneLine(lines, rule))
+        rule = layOut(lines, rule);
     const qsizetype at = findPropertyLine(lines, rule, property);
     return at < 0 ? QString() : lines[at];
 }
@@ -326,28 +331,50 @@ QString GetCssPropertyLine(const QString &css, const QString &selector, const QS
 QString SetCssProperty(const QString &css, const QString &selector, const QString &property,
                        const QString &value)
 {
-    const QString declaration = u'\t' + property + QStringLiteral(": ") + value + u';';
+    // What is written stays one line, whatever the caller hands in.
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    const QString declaration =
+        QString(u'\t' + property + QStringLiteral(": ") + value + u';').replace(lineBreaks, QStringLiteral(" "));
+    const QString oneLineSelector = QString(selector).replace(lineBreaks, QStringLiteral(" "));
     QStringList lines = withoutBlankLines(splitLines(css));
     const Search search = findRule(lines, selector);
 
     if (search.dangling >= 0) {
         // A selector the sheet ends with gets its rule rather than a second
-        // one after it, which would read as "selector selector".
-        lines.resize(search.dangling + 1);
-        lines[search.dangling] = trimmedRight(lines[search.dangling]) + QStringLiteral(" {");
-        lines << declaration << QStringLiteral("}");
+        // one after it, which would read as "selector selector". A blank
+        // last line stays last.
+        const qsizetype at = search.dangling;
+        lines[at] = trimmedRight(lines[at]) + QStringLiteral(" {");
+        lines.insert(at + 1, declaration);
+        lines.insert(at + 2, QStringLiteral("}"));
         return joinLines(lines);
     }
     if (!search.rule)
-        return joinLines(lines) + CrLf + selector + QStringLiteral(" {") + CrLf + declaration + CrLf
+        return joinLines(lines) + CrLf + oneLineSelector + QStringLiteral(" {") + CrLf + declaration + CrLf
                + QStringLiteral("}");
 
-    const Rule rule = shapedRule(lines, *search.rule);
-    const qsizetype at = findPropertyLine(lines, rule, property);
-    if (at >= 0 && !property.isEmpty())
-        lines[at] = declaration;
-    else
+    Rule rule = *search.rule;
+    if (isOnOneLine(lines, rule))
+        rule = layOut(lines, rule);
+    const qsizetype at = property.isEmpty() ? -1 : findPropertyLine(lines, rule, property);
+    if (at >= 0) {
+        // Only the line's first declaration is replaced: a "}" or further
+        // declarations sharing its line stay.
+        const QString &line = lines[at];
+        const QString rest = trimmed(QStringView(line).mid(declarationEnd(line)));
+        lines[at] = rest.isEmpty() ? declaration : declaration + u' ' + rest;
+    } else if (rule.close >= 0) {
         lines.insert(rule.close, declaration);
+    } else {
+        // No "}" anywhere after the rule: it runs to the end of the sheet
+        // and gets its "}" there, before a blank last line.
+        const qsizetype end = openRuleEnd(lines, rule) + 1;
+        lines.insert(end, declaration);
+        lines.insert(end + 1, QStringLiteral("}"));
+        return joinLines(lines);
+    }
+    if (rule.close < 0)
+        lines.insert(openRuleEnd(lines, rule) + 1, QStringLiteral("}"));
     return joinLines(lines);
 }
 

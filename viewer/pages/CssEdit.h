@@ -17,11 +17,13 @@
 //     }
 //
 // A selector line without its brace is read when the next line begins with
-// "{". Rules outside this shape are laid out in it before a property is set
-// (a rule on one line, declarations sharing a line with a brace or with
-// each other, a rule whose "}" is missing, a selector left on the last
-// line), so that what is written stays inside its rule and the sheet stays
-// valid CSS.
+// "{". A rule ends at the first line from its "{" on that holds a "}", and
+// its property is the first line of the rule that begins with the name.
+// Rules are kept as written; a set changes the one declaration it replaces
+// or adds one line before the "}" line. Where that cannot work the rule is
+// completed: a rule on one line is laid out one declaration a line, a rule
+// with no "}" after it gets one at the end, and a selector left on the last
+// line gets its braces.
 
 // Drops every line that is empty once trimmed, except the last line.
 QString RemoveBlankLines(const QString &css);

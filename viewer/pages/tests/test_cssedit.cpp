@@ -5,6 +5,7 @@
 #include "gbktext.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -35,8 +36,10 @@ class SetProperty : public testing::TestWithParam<SetCase>
 TEST_P(SetProperty, GivesTheSheet)
 {
     const SetCase &c = GetParam();
-    EXPECT_EQ(SetCssProperty(u8(c.css), u8(c.selector), u8(c.property), u8(c.value)).toStdString(),
-              std::string(c.expected));
+    const QString result = SetCssProperty(u8(c.css), u8(c.selector), u8(c.property), u8(c.value));
+    EXPECT_EQ(result.toStdString(), std::string(c.expected));
+    // Every line break written is CR LF.
+    EXPECT_FALSE(QString(result).remove(u8("\r\n")).contains(QRegularExpression(u8("[\r\n]"))));
 }
 
 const SetCase SetCases[] = {
@@ -66,8 +69,32 @@ const SetCase SetCases[] = {
      "p {\r\n}\r\nh1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\n"},
     {"RuleOnOneLineIsLaidOut", "h1 { color: red; font-size:12pt } p { margin: 0 }\r\n", "h1", "font-size", "20pt",
      "h1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\np { margin: 0 }\r\n"},
+    // A set changes the first declaration of its line only: what shares
+    // the line (more declarations, the "}") stays as written.
     {"DeclarationsSharingALine", "b {\r\n\tcolor: red; font-size: 9pt;\r\n\tline-height: 1; }\r\n", "b", "color", "blue",
-     "b {\r\n\tcolor: blue;\r\n\tfont-size: 9pt;\r\n\tline-height: 1;\r\n}\r\n"},
+     "b {\r\n\tcolor: blue; font-size: 9pt;\r\n\tline-height: 1; }\r\n"},
+    {"DeclarationSharingTheClosingLine", "b {\r\n\tcolor: red }\r\n", "b", "color", "blue",
+     "b {\r\n\tcolor: blue; }\r\n"},
+    {"AddedBeforeAClosingLineWithADeclaration", "b {\r\n\tcolor: red; }\r\n", "b", "font-size", "9pt",
+     "b {\r\n\tfont-size: 9pt;\r\n\tcolor: red; }\r\n"},
+    // Rules that span lines are kept as written, read and set below
+    // their selector line.
+    {"FirstDeclarationOnTheSelectorLine", "b { color: red;\n\tcolor: blue;\n}", "b", "color", "#00FF00",
+     "b { color: red;\r\n\tcolor: #00FF00;\r\n}\r\n"},
+    {"RuleWithoutItsOwnBraceEndsAtTheNextOne", "h1 {\n\tcolor: red;\nb {\n\tcolor: blue;\n}", "h1", "font-size", "20pt",
+     "h1 {\r\n\tcolor: red;\r\nb {\r\n\tcolor: blue;\r\n\tfont-size: 20pt;\r\n}\r\n"},
+    {"RuleWithoutItsOwnBraceSetsItsOwnLine", "h1 {\n\tcolor: red;\nb {\n\tcolor: blue;\n}", "h1", "color", "#000000",
+     "h1 {\r\n\tcolor: #000000;\r\nb {\r\n\tcolor: blue;\r\n}\r\n"},
+    {"UnendedDeclarationOnTheSelectorLine", "b { color: red\n\tfont-size: 9pt;\n}", "b", "color", "blue",
+     "b { color: red\r\n\tfont-size: 9pt;\r\n\tcolor: blue;\r\n}\r\n"},
+    {"UnendedDeclarationBeforeTheNextRule", "body {\n\tcolor: red\np {\n\tcolor: blue;\n}", "body", "color", "#000000",
+     "body {\r\n\tcolor: #000000;\r\np {\r\n\tcolor: blue;\r\n}\r\n"},
+    {"LoneSelectorBeforeABlankLastLine", "b\n ", "b", "color", "blue",
+     "b {\r\n\tcolor: blue;\r\n}\r\n \r\n"},
+    {"MissingBraceBeforeABlankLastLine", "h1 {\r\n\tcolor: red;\r\n\t", "h1", "color", "blue",
+     "h1 {\r\n\tcolor: blue;\r\n}\r\n\t\r\n"},
+    {"LineBreaksInTheValueStayOut", "b {\r\n}\r\n", "b", "font-family", "A\rB\nC",
+     "b {\r\n\tfont-family: A B C;\r\n}\r\n"},
     {"CommentStaysWhole", "b { color: red; /* not; this: one */ }", "b", "color", "blue",
      "b {\r\n\tcolor: blue;\r\n\t/* not; this: one */\r\n}\r\n"},
     {"QuotedSemicolonStaysInItsValue", "b { font-family: \"a;b\", serif; }", "b", "color", "red",
@@ -149,6 +176,11 @@ TEST(CssEdit, ReadersFindTheRightRule)
 
     // A rule on one line is read as the setter would lay it out.
     EXPECT_EQ(GetCssColor(u8("h1 { color: #102030 }"), u8("h1")), u8("#102030"));
+    // The first declaration standing on the selector line is not read:
+    // the one below it is, as a browser would apply the later one.
+    EXPECT_EQ(GetCssColor(u8("b { color: red;\n\tcolor: blue;\n}"), u8("b")), u8("blue"));
+    // A rule without "}" reads on to the end of the sheet.
+    EXPECT_EQ(GetCssColor(u8("h1 {\r\n\tfont-size: 9pt;\r\n\tcolor: red;"), u8("h1")), u8("red"));
     // A property past the rule's "}" is not the rule's.
     EXPECT_EQ(GetCssColor(u8("h1 {\r\n}\r\ncolor: red;\r\n"), u8("h1")), QString());
 }
