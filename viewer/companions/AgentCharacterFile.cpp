@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -11,7 +13,67 @@ constexpr int FormatVersion = 1;
 constexpr int MaxSide = 1024;
 constexpr int MaxStepMs = 60000;
 
+// A reference that stays inside the drawing: a fragment of it, or data
+// written into the reference itself.
+bool isInside(QStringView reference)
+{
+    const QStringView r = reference.trimmed();
+    return r.isEmpty() || r.startsWith(u'#') || r.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+bool pointsOutside(const QXmlStreamAttributes &attributes)
+{
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QStringView name = a.qualifiedName();
+        const bool href = name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
+        if (href && !isInside(a.value()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QByteArray AgentCharacterFile::selfContained(const QByteArray &svg)
+{
+    QXmlStreamReader reader(svg);
+    // Names are written back as they were, prefixes included.
+    reader.setNamespaceProcessing(false);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipping = 0; // depth inside a left-out element
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (skipping > 0) {
+            if (reader.isStartElement())
+                ++skipping;
+            else if (reader.isEndElement())
+                --skipping;
+            continue;
+        }
+        switch (reader.tokenType()) {
+        case QXmlStreamReader::StartElement:
+            if (pointsOutside(reader.attributes())) {
+                skipping = 1;
+                continue;
+            }
+            writer.writeCurrentToken(reader);
+            break;
+        // No document type: its entities and outside subsets stay unread.
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            break;
+        case QXmlStreamReader::Invalid:
+            break;
+        default:
+            writer.writeCurrentToken(reader);
+        }
+    }
+    if (reader.hasError())
+        return {};
+    return out;
+}
 
 bool AgentCharacterFile::parse(const QByteArray &bytes, AgentCharacterFile *out, QString *error)
 {
@@ -38,8 +100,14 @@ bool AgentCharacterFile::parse(const QByteArray &bytes, AgentCharacterFile *out,
     c.rest = root.value(QLatin1String("rest")).toString();
 
     const QJsonObject frames = root.value(QLatin1String("frames")).toObject();
-    for (auto it = frames.begin(); it != frames.end(); ++it)
-        c.frames.insert(it.key(), it.value().toString().toUtf8());
+    if (frames.size() > MaxFrames)
+        return fail(QStringLiteral("%1 drawings, more than %2").arg(frames.size()).arg(MaxFrames));
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        QByteArray svg = it.value().toString().toUtf8();
+        if (svg.size() > MaxFrameBytes)
+            return fail(QStringLiteral("drawing \"%1\" is larger than %2 bytes").arg(it.key()).arg(MaxFrameBytes));
+        c.frames.insert(it.key(), std::move(svg));
+    }
     if (!c.frames.contains(c.rest))
         return fail(QStringLiteral("no still drawing \"%1\"").arg(c.rest));
 

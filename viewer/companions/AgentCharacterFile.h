@@ -30,6 +30,16 @@ struct AgentCharacterFile
     // still drawing in their place.
     static bool parse(const QByteArray &bytes, AgentCharacterFile *out, QString *error);
 
+    // The drawing as SVG that reaches nothing outside the file: elements
+    // that point elsewhere (an <image> of a local file or a web address)
+    // are left out, only "data:" and "#" references stay. Empty when the
+    // text is not well-formed XML.
+    static QByteArray selfContained(const QByteArray &svg);
+
+    // Limits on what a file may hold; a larger file is not a character.
+    static constexpr int MaxFrames = 512;
+    static constexpr qsizetype MaxFrameBytes = 1 << 20;
+
     // The file form of the character.
     QByteArray toBytes() const;
 

@@ -21,9 +21,16 @@ constexpr int LongestSpeakMs = 20000;
 constexpr int MsPerCharacter = 180;
 constexpr int DragThreshold = 4;
 
+// Drawn frames kept at most, in KiB: a large character draws again what
+// it has not shown for a while instead of holding every frame.
+constexpr int FrameCacheKiB = 64 * 1024;
+
 QPixmap renderSvg(const QByteArray &svg, const QSize &size, qreal ratio)
 {
-    QSvgRenderer renderer(svg);
+    const QByteArray inside = AgentCharacterFile::selfContained(svg);
+    if (inside.isEmpty())
+        return {};
+    QSvgRenderer renderer(inside);
     if (!renderer.isValid())
         return {};
     QPixmap pix(size * ratio);
@@ -202,16 +209,29 @@ AgentFrame::~AgentFrame()
 
 void AgentFrame::renderFrames()
 {
+    // Only the still drawing is drawn now; the others when first shown.
     const QSize size = m_file.size * m_sizePercent / 100;
-    const qreal ratio = devicePixelRatioF();
     m_pixmaps.clear();
-    for (auto it = m_file.frames.cbegin(); it != m_file.frames.cend(); ++it) {
-        const QPixmap pix = renderSvg(it.value(), size, ratio);
-        if (!pix.isNull())
-            m_pixmaps.insert(it.key(), pix);
-    }
-    m_rest = m_pixmaps.value(m_file.rest);
+    m_pixmaps.setMaxCost(FrameCacheKiB);
+    m_unreadable.clear();
+    m_rest = renderSvg(m_file.frames.value(m_file.rest), size, devicePixelRatioF());
     setFixedSize(size);
+}
+
+QPixmap AgentFrame::frame(const QString &name)
+{
+    if (name == m_file.rest || m_unreadable.contains(name) || !m_file.frames.contains(name))
+        return m_rest;
+    if (const QPixmap *drawn = m_pixmaps.object(name))
+        return *drawn;
+    const QPixmap pix = renderSvg(m_file.frames.value(name), m_file.size * m_sizePercent / 100, devicePixelRatioF());
+    if (pix.isNull()) {
+        m_unreadable.insert(name);
+        return m_rest;
+    }
+    const int kib = int(qMin<qint64>(qint64(pix.width()) * pix.height() * pix.depth() / 8 / 1024 + 1, FrameCacheKiB));
+    m_pixmaps.insert(name, new QPixmap(pix), kib);
+    return pix;
 }
 
 void AgentFrame::setSizePercent(int percent)
@@ -351,7 +371,7 @@ void AgentFrame::nextStep()
 void AgentFrame::showFrame(const QString &frame)
 {
     // A drawing that is missing or does not decode shows the still one.
-    m_current = m_pixmaps.value(frame, m_rest);
+    m_current = this->frame(frame);
     updateShape();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AgentCharacterFile.h"
 
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -138,11 +140,15 @@ private:
     void showFrame(const QString &frame);
     void updateShape();
     void renderFrames();
+    // A drawing as shown, drawn on first use; the still one when it is
+    // missing or does not decode.
+    QPixmap frame(const QString &name);
     void placeBalloon();
 
     AgentCharacterFile m_file;
     int m_sizePercent = 100;
-    QHash<QString, QPixmap> m_pixmaps;
+    QCache<QString, QPixmap> m_pixmaps;
+    QSet<QString> m_unreadable;
     QPixmap m_rest;
     QPixmap m_current;
     AgentRequestQueue m_queue;

@@ -3,12 +3,23 @@
 #include "AgentFrame.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +155,102 @@ TEST(AgentCharacterFile, RefusesWhatIsNotACharacter)
         EXPECT_FALSE(AgentCharacterFile::parse(bytes, &c, &error)) << bytes.left(80).toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(AgentCharacterFile, RefusesMoreDrawingsThanItMayHold)
+{
+    AgentCharacterFile c;
+    ASSERT_TRUE(AgentCharacterFile::parse(characterBytes(), &c, nullptr));
+    AgentCharacterFile many = c;
+    for (int i = 0; i < AgentCharacterFile::MaxFrames; ++i)
+        many.frames.insert(QStringLiteral("f%1").arg(i), Still);
+    QString error;
+    EXPECT_FALSE(AgentCharacterFile::parse(many.toBytes(), &c, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    AgentCharacterFile large = c;
+    large.frames.insert(QStringLiteral("big"), Still + QByteArray(AgentCharacterFile::MaxFrameBytes, ' '));
+    EXPECT_FALSE(AgentCharacterFile::parse(large.toBytes(), &c, &error));
+}
+
+TEST(AgentCharacterFile, DrawingsReachNothingOutsideTheFile)
+{
+    const struct
+    {
+        const char *svg;
+        const char *kept;    // must still be there
+        const char *dropped; // must be gone
+    } cases[] = {
+        {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+         "<image xlink:href='/etc/passwd' width='5' height='5'/><rect width='1' height='1'/></svg>",
+         "<rect", "passwd"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><g><image href='pic.png'><title>t</title></image></g>"
+         "<circle r='1'/></svg>",
+         "<circle", "pic.png"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><image href='http://example.com/a.png'/></svg>", "<svg",
+         "example.com"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><image href='data:image/png;base64,AAAA'/></svg>",
+         "data:image/png", ""},
+        {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+         "<rect id='r' width='1' height='1'/><use xlink:href='#r'/></svg>",
+         "#r", ""},
+        {"<!DOCTYPE svg [<!ENTITY e SYSTEM '/etc/passwd'>]><svg xmlns='http://www.w3.org/2000/svg'><rect/></svg>",
+         "<rect", "passwd"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray out = AgentCharacterFile::selfContained(c.svg);
+        EXPECT_TRUE(out.contains(c.kept)) << c.svg << " -> " << out.toStdString();
+        if (*c.dropped) {
+            EXPECT_FALSE(out.contains(c.dropped)) << c.svg << " -> " << out.toStdString();
+        }
+    }
+    EXPECT_TRUE(AgentCharacterFile::selfContained("<svg><rect></svg>").isEmpty());
+}
+
+// A drawing that points at a FIFO would block the program for good if the
+// drawing were loaded from it: nobody may open it for reading.
+TEST(AgentFrame, DrawingPointingAtAFifoOpensNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("frame.png")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray still = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                             "width='10' height='10'><image xlink:href='" + fifo + "' width='10' height='10'/>"
+                             "<rect width='10' height='10' fill='red'/></svg>";
+
+    // Should a reader block on the FIFO after all, this releases it and
+    // the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::atomic<bool> someoneRead{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            someoneRead = true;
+            ::close(fd);
+        }
+    });
+
+    AgentCharacterFile file;
+    ASSERT_TRUE(AgentCharacterFile::parse(characterBytes(still), &file, nullptr));
+    {
+        AgentFrame frame(file);
+        EXPECT_TRUE(frame.isUsable());
+        frame.Show();
+        frame.Play(QStringLiteral("greet"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.queue().busy(); }, 4000));
+    }
+    // Nobody holds the FIFO open for reading now.
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    EXPECT_LT(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(someoneRead);
 }
 
 TEST(AgentFrame, PlaysAnimationsAndFallsBackToTheStillDrawing)
@@ -302,6 +409,18 @@ TEST(Agent, ShippedCharacterMovesInEveryAnimationTheViewerUses)
                      QStringLiteral("Restpose")};
     for (const QStringList &act : TAgentWin::RandomActs())
         used += act;
+    // Every shipped drawing looks the same after the outside references
+    // are taken out.
+    const auto draw = [](const QByteArray &svg) {
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QSvgRenderer(svg).render(&p);
+        return image;
+    };
+    for (auto it = c.frames.cbegin(); it != c.frames.cend(); ++it)
+        EXPECT_EQ(draw(AgentCharacterFile::selfContained(it.value())), draw(it.value())) << it.key().toStdString();
+
     const QByteArray still = c.frames.value(c.rest);
     for (const QString &name : std::as_const(used)) {
         const QList<AgentCharacterFile::Step> steps = c.animation(name);
