@@ -14,7 +14,8 @@ IniFile::IniFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = Gbk::decode(f.readAll());
+    // Bytes that are no GBK character are kept as they were when saved.
+    const QString text = Gbk::decodeKeepingBytes(f.readAll());
     Section *current = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
@@ -124,7 +125,7 @@ bool IniFile::save(QString *error) const
             text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
         text += QLatin1String("\r\n");
     }
-    return SaveWholeFile(m_path, Gbk::encode(text), error);
+    return SaveWholeFile(m_path, Gbk::encodeKeepingBytes(text), error);
 }
 
 namespace {

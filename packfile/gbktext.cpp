@@ -300,4 +300,63 @@ qsizetype byteLength(QStringView text)
     return n;
 }
 
+namespace {
+
+// Lone low surrogates stand for the bytes a GBK decoder cannot read, as
+// in the "surrogateescape" of other systems: no character of a decoded
+// text is one of them.
+constexpr char16_t EscapedByteBase = 0xDC00;
+
+bool isEscapedByte(QChar c)
+{
+    return c.unicode() >= EscapedByteBase + 0x80 && c.unicode() <= EscapedByteBase + 0xFF;
+}
+
+} // namespace
+
+QString decodeKeepingBytes(const QByteArray &bytes)
+{
+    const QString whole = decode(bytes);
+    if (!whole.contains(QChar::ReplacementCharacter))
+        return whole;
+
+    QString text;
+    text.reserve(bytes.size());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            text += QChar(b);
+            ++i;
+            continue;
+        }
+        const qsizetype width = isLeadByte(b) && i + 1 < n ? 2 : 1;
+        const QString c = decode(bytes.mid(i, width));
+        if (c.size() == 1 && c[0] != QChar::ReplacementCharacter) {
+            text += c;
+            i += width;
+        } else {
+            text += QChar(char16_t(EscapedByteBase + b));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QByteArray encodeKeepingBytes(const QString &text)
+{
+    qsizetype from = 0;
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isEscapedByte(text[i]))
+            continue;
+        bytes += encode(QStringView(text).mid(from, i - from));
+        bytes += char(text[i].unicode() - EscapedByteBase);
+        from = i + 1;
+    }
+    bytes += encode(QStringView(text).mid(from));
+    return bytes;
+}
+
 } // namespace Gbk

@@ -33,4 +33,12 @@ QString truncatedText(const QString &text, qsizetype maxBytes);
 // Length of the GBK form of `text`, in bytes.
 qsizetype byteLength(QStringView text);
 
+// A file's bytes as text and back where every byte must survive an edit
+// (INI files and style sheets another program may have written): GBK
+// characters are decoded, and each byte that is no GBK character becomes a
+// lone low surrogate (U+DC80..U+DCFF), which encodeKeepingBytes() turns
+// back into that byte.
+QString decodeKeepingBytes(const QByteArray &bytes);
+QByteArray encodeKeepingBytes(const QString &text);
+
 } // namespace Gbk

@@ -49,6 +49,27 @@ TEST(IniFile, WritesGbkWithCrLfAndKeepsOtherKeys)
     EXPECT_EQ(ReadFormBounds(IniFile(dir.filePath("none.ini")), "MainForm"), QRect(30, 30, 800, 600));
 }
 
+// Bytes that are no GBK character (a file another program wrote in
+// another code page, or a damaged one) come back as they were.
+TEST(IniFile, SavingKeepsBytesThatAreNoGbkCharacter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cookbook.ini");
+    const QByteArray foreign[] = {"\x81\x20key=1", "caf\xE9=\xE5\xAE\x8B", "k=\xFF\x80"};
+    QByteArray file = "[A]\r\n";
+    for (const QByteArray &line : foreign)
+        file += line + "\r\n";
+    writeFile(path, file);
+    IniFile ini(path);
+    ini.writeString("A", "new", QStringLiteral("宫保"));
+    ASSERT_TRUE(ini.save());
+    const QByteArray bytes = readFile(path);
+    for (const QByteArray &line : foreign)
+        EXPECT_TRUE(bytes.contains(line + "\r\n")) << line.toStdString() << " in " << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(Gbk::encode(u"new=宫保\r\n")));
+    EXPECT_FALSE(bytes.contains('?'));
+}
+
 TEST(IniFile, FailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;

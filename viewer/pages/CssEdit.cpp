@@ -298,16 +298,6 @@ QString leadingNumber(const QString &line)
     return trimmed(v);
 }
 
-// Lone low surrogates stand for the bytes a GBK decoder cannot read, as
-// in the "surrogateescape" of other systems: no character of a decoded
-// text is one of them.
-constexpr char16_t EscapedByteBase = 0xDC00;
-
-bool isEscapedByte(QChar c)
-{
-    return c.unicode() >= EscapedByteBase + 0x80 && c.unicode() <= EscapedByteBase + 0xFF;
-}
-
 } // namespace
 
 QString RemoveBlankLines(const QString &css)
@@ -436,45 +426,10 @@ QString ColorToCssColor(const QColor &color)
 
 QString CssTextFromBytes(const QByteArray &bytes)
 {
-    const QString whole = Gbk::decode(bytes);
-    if (!whole.contains(QChar::ReplacementCharacter))
-        return whole;
-
-    QString text;
-    text.reserve(bytes.size());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            text += QChar(b);
-            ++i;
-            continue;
-        }
-        const qsizetype width = Gbk::isLeadByte(b) && i + 1 < n ? 2 : 1;
-        const QString c = Gbk::decode(bytes.mid(i, width));
-        if (c.size() == 1 && c[0] != QChar::ReplacementCharacter) {
-            text += c;
-            i += width;
-        } else {
-            text += QChar(char16_t(EscapedByteBase + b));
-            ++i;
-        }
-    }
-    return text;
+    return Gbk::decodeKeepingBytes(bytes);
 }
 
 QByteArray CssTextToBytes(const QString &text)
 {
-    qsizetype from = 0;
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isEscapedByte(text[i]))
-            continue;
-        bytes += Gbk::encode(QStringView(text).mid(from, i - from));
-        bytes += char(text[i].unicode() - EscapedByteBase);
-        from = i + 1;
-    }
-    bytes += Gbk::encode(QStringView(text).mid(from));
-    return bytes;
+    return Gbk::encodeKeepingBytes(text);
 }
