@@ -152,8 +152,20 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     QStringList present;
     while (q.next())
         present << q.value(0).toString();
-    for (int t = 0; t < TableCount; ++t)
+    bool anyKnown = false;
+    for (int t = 0; t < TableCount; ++t) {
         m_open[t] = present.contains(QLatin1String(kTableNames[t]), Qt::CaseInsensitive);
+        anyKnown = anyKnown || m_open[t];
+    }
+    if (!anyKnown) {
+        // An empty file (or one that lost every table) opens as an empty
+        // database; saying nothing would leave every command dead without
+        // a reason.
+        database.close();
+        if (showMessage)
+            showMessage(damagedLibraryMessage(path));
+        return true;
+    }
     if (!SchemaSteps::upgrade(database, schemaVersion(), error)) {
         for (bool &open : m_open)
             open = false;
@@ -162,6 +174,33 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     }
     m_hasRecipeKeys = RecipeKeysTable::exists(database);
     return true;
+}
+
+QString TMainDataModule::damagedLibraryMessage(const QString &path)
+{
+    return QStringLiteral("菜谱库文件“%1”是空的或已经损坏，里面没有可用的菜谱。请用备份的菜谱库文件替换它，然后重新启动程序。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool TMainDataModule::CheckLibraryExecute(QString *error) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    QStringList problems;
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        problems << errorText(q);
+    } else {
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+    }
+    if (problems.isEmpty())
+        return true;
+    if (error)
+        *error = problems.first();
+    return false;
 }
 
 bool TMainDataModule::DataModuleCreate(const std::function<void()> &fillWindow, QString *error)

@@ -107,7 +107,8 @@ public:
     QString databasePath() const;
 
     // Opens the database file and every known table it holds. A missing
-    // file is reported through showMessage and leaves every table closed
+    // file, or one without any known table (an empty file), is reported
+    // through showMessage and leaves every table closed
     // (true: the program goes on). An engine error returns false with its
     // text in `error`.
     bool OpenMDBExecute(QString *error = nullptr);
@@ -118,6 +119,11 @@ public:
     bool DataModuleCreate(const std::function<void()> &fillWindow, QString *error = nullptr);
 
     bool isOpen(Table table) const { return m_open[table]; }
+    // The sentence for a library file that is empty or lost its tables.
+    static QString damagedLibraryMessage(const QString &path);
+    // The engine's check of the whole file (PRAGMA quick_check); false with
+    // the first problem found in `error`.
+    bool CheckLibraryExecute(QString *error = nullptr) const;
     int schemaVersion() const;
 
     // Set by the start-up sequence once the window's lists are filled.
@@ -214,7 +220,9 @@ public:
 
     // Imports PackageDataSet as the package at CurPackagePath: its recipes
     // (texts scrambled), its packageinfo row and its theme, all or nothing.
-    // Does nothing when no package is loaded or there is no recipe table.
+    // Does nothing when no package is loaded; refused, with a sentence
+    // naming the library file, when there is no recipe table or the file
+    // fails its integrity check.
     // On failure nothing of the import stays and `error` says which recipe
     // and which value was refused.
     bool AppendCurPackageExecute(QString *error = nullptr);

@@ -3,12 +3,15 @@
 // A recipe belongs to its package through the package column, which holds
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
+
+#include <QDir>
 #include "RecipeKeys.h"
 #include "StoreQuery.h"
 
 #include "StringCryp.h"
 #include "gbktext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -82,8 +85,23 @@ bool TMainDataModule::AddPackageInfoExecute(QString *error)
 
 bool TMainDataModule::AppendCurPackageExecute(QString *error)
 {
-    if (!PackageDataSet.isOpen() || !m_open[MainTable])
+    if (!PackageDataSet.isOpen())
         return true;
+    const QString library = QDir::toNativeSeparators(databasePath());
+    if (!m_open[MainTable]) {
+        if (error)
+            *error = QStringLiteral("菜谱库文件“%1”不存在、是空的或已经损坏，菜谱包没有导入。").arg(library);
+        return false;
+    }
+    // Writing into a damaged file can spread the damage to what is still
+    // sound: the file is checked first.
+    QString damage;
+    if (!CheckLibraryExecute(&damage)) {
+        if (error)
+            *error = QStringLiteral("菜谱库文件“%1”已经损坏（%2），菜谱包没有导入。请先用备份的菜谱库文件替换它。")
+                         .arg(library, damage);
+        return false;
+    }
 
     const QString fileName = fileNameOf(CurPackagePath);
     const RecipeTable &pkg = PackageDataSet;

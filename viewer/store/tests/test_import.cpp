@@ -248,11 +248,76 @@ TEST(PackageImport, NothingLoadedOrNoRecipeTableImportsNothing)
     EXPECT_TRUE(lib.store->AppendCurPackageExecute());
     EXPECT_TRUE(lib.store->packageInfos().isEmpty());
 
+    // Without a library the import is refused in words naming the file.
     TempLibrary missing(false);
     missing.store->OpenMDBExecute();
     missing.store->PackageDataSet = packageRecipes({{"鱼香肉丝", "", "", ""}});
-    EXPECT_TRUE(missing.store->AppendCurPackageExecute());
+    QString error;
+    EXPECT_FALSE(missing.store->AppendCurPackageExecute(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cookbook.mdb"))) << error.toStdString();
     EXPECT_EQ(appended.size(), 0);
+}
+
+// A library file that is empty or whose pages are damaged is named when it
+// opens or when an import is asked of it, and the import writes nothing.
+TEST(PackageImport, EmptyOrDamagedLibraryIsNamedAndTakesNoImport)
+{
+    const auto damagePages = [](TempLibrary &lib) {
+        // Enough recipes for the table to span many pages; then one page in
+        // the middle is overwritten, as a failing disk would.
+        lib.store = std::make_unique<TMainDataModule>(lib.appDir());
+        onLibraryFile(lib.appDir(), {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                     "INSERT INTO Cookbook (name, source, cooking) "
+                                     "SELECT 'dish' || i, randomblob(400), randomblob(64) FROM n"});
+        QFile file(lib.appDir() + "data/cookbook.mdb");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 12 * 4096);
+        file.seek(10 * 4096);
+        file.write(QByteArray(4096, '\xA5'));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TempLibrary &)> spoil;
+        bool saidAtOpen;
+    } cases[] = {
+        {"zero bytes", [](TempLibrary &lib) { QFile(lib.appDir() + "data/cookbook.mdb").resize(0); }, true},
+        {"damaged pages", damagePages, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempLibrary lib;
+        lib.open();
+        c.spoil(lib);
+        QStringList messages;
+        lib.store->showMessage = [&](const QString &m) { messages << m; };
+        QString error;
+        EXPECT_TRUE(lib.store->OpenMDBExecute(&error)) << error.toStdString();
+        EXPECT_EQ(messages.size(), c.saidAtOpen ? 1 : 0);
+        if (c.saidAtOpen) {
+            EXPECT_TRUE(messages.value(0).contains(QStringLiteral("cookbook.mdb")));
+            EXPECT_TRUE(messages.value(0).contains(QStringLiteral("损坏")));
+        }
+
+        const QString path = lib.appDir() + "packages/a.cpk";
+        writePackage(path, packageHeader("杭帮菜"), packageRecipes({{"西湖醋鱼", "", "", ""}}));
+        lib.store->CurPackagePath = path;
+        TPackageInfo info;
+        ASSERT_TRUE(ReadPackageFile(path, &lib.store->PackageDataSet, &info));
+        lib.store->CurPackageInfo = info;
+        const QFileInfo before(lib.appDir() + "data/cookbook.mdb");
+        const QByteArray bytes = [&] {
+            QFile f(before.filePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        EXPECT_FALSE(lib.store->AppendCurPackageExecute(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("cookbook.mdb"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("损坏"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("没有导入"))) << error.toStdString();
+        QFile after(before.filePath());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll() == bytes);
+    }
 }
 
 TEST(PackageImport, LookupGoesByFileNameOnly)
