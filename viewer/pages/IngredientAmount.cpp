@@ -93,7 +93,13 @@ IngredientAmount parsePart(const QString &raw)
     QString name;
     QRegularExpressionMatch m = atEnd.match(part);
     if (m.hasMatch() && !m.captured(1).trimmed().isEmpty()) {
-        name = m.captured(1).trimmed();
+        // A number run into Latin letters, digits or signs before it
+        // ("1e308", "-3", "x2") is not plainly an amount.
+        const QString before = m.captured(1);
+        const QChar last = before.back();
+        if (last.unicode() < 0x80 && (last.isLetterOrNumber() || QStringLiteral(".+-/").contains(last)))
+            return result;
+        name = before.trimmed();
         amount = matchOf(m, 2);
     } else if ((m = atStart.match(part)).hasMatch()) {
         amount = matchOf(m, 1);
@@ -104,6 +110,10 @@ IngredientAmount parsePart(const QString &raw)
     const double value = ParseAmountNumber(amount.number) + (amount.half ? 0.5 : 0);
     const double upper = amount.upTo.isEmpty() ? 0 : ParseAmountNumber(amount.upTo) + (amount.half ? 0.5 : 0);
     if (value <= 0 || name.isEmpty() || (!amount.upTo.isEmpty() && upper < value))
+        return result;
+    // No kitchen buys this much: a number this large is a typing slip or
+    // not an amount at all, and stays text.
+    if (value > MaxAmount || upper > MaxAmount)
         return result;
     result.name = name;
     result.amount = value;

@@ -18,6 +18,9 @@ struct IngredientAmount
     bool hasAmount() const { return amount > 0; }
 };
 
+// The largest amount read as one; larger numbers stay part of the text.
+constexpr double MaxAmount = 1e6;
+
 // Every ingredient of one line. A part it cannot read keeps its text as the
 // name, with no amount: a misread amount would be worse than none.
 QList<IngredientAmount> ParseIngredientLine(const QString &line);

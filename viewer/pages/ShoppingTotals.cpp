@@ -40,8 +40,9 @@ QList<IngredientAmount> ShoppingTotals::readSource(const QString &sourceText)
 QString ShoppingTotals::formatNumber(double value)
 {
     const double rounded = std::round(value * 100) / 100;
-    if (rounded == std::floor(rounded))
-        return QString::number(static_cast<qint64>(rounded));
+    // Whole numbers print without a cast, so no value is out of range.
+    if (rounded == std::floor(rounded) || !std::isfinite(rounded))
+        return QString::number(rounded, 'f', 0);
     static const QRegularExpression trailingZeros(QStringLiteral("0+$"));
     return QString::number(rounded, 'f', 2).remove(trailingZeros);
 }

@@ -208,11 +208,11 @@ void appendSourceNames(const QByteArray &scrambledSource, const QStringList &kno
     for (const QString &name : known) {
         if (name.isEmpty() || !text.contains(name, Qt::CaseSensitive))
             continue;
-        if (list.contains(name, Qt::CaseInsensitive))
-            continue;
-        list << name;
-        // The place is used up: a shorter name that is part of this one,
-        // listed later in index order, is not found there again.
+        if (!list.contains(name, Qt::CaseInsensitive))
+            list << name;
+        // The place is used up, whether the name was listed now or for an
+        // earlier dish: a shorter name that is part of this one ("油" in
+        // "食用油"), listed later in index order, is not found there again.
         text.replace(name, QStringLiteral("/"), Qt::CaseSensitive);
     }
 }

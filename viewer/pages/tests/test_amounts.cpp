@@ -54,6 +54,12 @@ TEST(IngredientAmount, ReadsNameAmountAndUnit)
         {"葱 1段（切末", "葱", 1, 0, "段", ""},
         {"香叶 3张神秘单位", "香叶 3张神秘单位", 0, 0, "", ""},
         {"土豆 3-2个", "土豆 3-2个", 0, 0, "", ""},
+        // Out of range or not plainly written: text, not an amount.
+        {"米 99999999999999999999克", "米 99999999999999999999克", 0, 0, "", ""},
+        {"米 1e308克", "米 1e308克", 0, 0, "", ""},
+        {"鸡 -3个", "鸡 -3个", 0, 0, "", ""},
+        {"面粉 2000000克", "面粉 2000000克", 0, 0, "", ""},
+        {"面粉 1000000克", "面粉", 1000000, 0, "克", ""},
     };
     for (const LineCase &c : cases) {
         const QList<IngredientAmount> parts = ParseIngredientLine(QString::fromUtf8(c.line));
@@ -149,4 +155,12 @@ TEST(ShoppingTotals, NumbersAsCooksWriteThem)
     EXPECT_EQ(ShoppingTotals::formatNumber(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(ShoppingTotals::formatNumber(0.25), QStringLiteral("0.25"));
     EXPECT_EQ(ShoppingTotals::formatNumber(1.0 / 3), QStringLiteral("0.33"));
+    // Beyond any integer type: printed whole, never through a cast.
+    EXPECT_EQ(ShoppingTotals::formatNumber(1e20), QStringLiteral("100000000000000000000"));
+
+    ShoppingTotals totals({QStringLiteral("米"), QStringLiteral("鸡")});
+    totals.addDish(QStringLiteral("一"), QStringLiteral("米 99999999999999999999克\n米 1e308克\n鸡 -3个"));
+    EXPECT_EQ(totals.totalOf(QStringLiteral("米")), QString());
+    EXPECT_EQ(totals.totalOf(QStringLiteral("鸡")), QString());
+    EXPECT_EQ(totals.dishCount(QStringLiteral("米")), 1);
 }

@@ -129,7 +129,8 @@ TEST(IngredientList, AcrossRecipesEachNameOnceAtItsFirstPlace)
     for (const char *n : {"葱白", "白糖", "白", "姜", "糖", "形", "A", "Tofu"})
         ASSERT_TRUE(lib.store->appendSourceName(QString::fromUtf8(n)));
     const RowLocator first = lib.add("一", {}, {}, "葱白 2段\r\n姜 1块");
-    // 葱白 is listed already, so it keeps its place here and 白 is found in it.
+    // 葱白 is listed already; it still takes its place here, so 白 is
+    // not found inside it, nor in 白糖.
     const RowLocator second = lib.add("二", {}, {}, "葱白 1段\r\n白糖 1勺");
     const RowLocator noneKnown = lib.add("三", {}, {}, "中文 丄 tofu");
     const RowLocator empty = lib.add("四");
@@ -139,7 +140,7 @@ TEST(IngredientList, AcrossRecipesEachNameOnceAtItsFirstPlace)
         ASSERT_TRUE(lib.store->moveTo(l));
         EXPECT_TRUE(lib.store->GetCurSourceList(list));
     }
-    EXPECT_EQ(list, (QStringList{"葱白", "姜", "白糖", "白"}));
+    EXPECT_EQ(list, (QStringList{"葱白", "姜", "白糖"}));
 
     // A name already held in another case counts as held.
     const RowLocator latin = lib.add("五", {}, {}, "Tofu 1块");
@@ -151,6 +152,36 @@ TEST(IngredientList, AcrossRecipesEachNameOnceAtItsFirstPlace)
     QStringList untouched{"x"};
     EXPECT_FALSE(lib.store->GetSourceListOf(second, untouched));
     EXPECT_EQ(untouched, QStringList{"x"});
+}
+
+// A short name that only occurs inside a longer listed name is no entry of
+// its own, whichever dish listed the longer one first.
+TEST(IngredientList, ShortNamesInsideLongerOnesAreNoEntries)
+{
+    const struct
+    {
+        const char *longer;
+        const char *shorter;
+    } pairs[] = {{"食用油", "油"}, {"干辣椒", "辣椒"}, {"鸡蛋清", "鸡"}, {"白糖", "糖"}};
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(p.longer);
+        TempLibrary lib;
+        lib.open();
+        const QString longer = QString::fromUtf8(p.longer);
+        const QString shorter = QString::fromUtf8(p.shorter);
+        ASSERT_TRUE(lib.store->appendSourceName(longer));
+        ASSERT_TRUE(lib.store->appendSourceName(shorter));
+        const RowLocator first = lib.add("一", {}, {}, longer + " 1勺");
+        const RowLocator second = lib.add("二", {}, {}, longer + " 2勺");
+        const RowLocator alone = lib.add("三", {}, {}, shorter + " 3勺");
+        QStringList list;
+        EXPECT_TRUE(lib.store->GetSourceListOf(first, list));
+        EXPECT_TRUE(lib.store->GetSourceListOf(second, list));
+        EXPECT_EQ(list, QStringList{longer});
+        // Written on its own, the short name is an entry.
+        EXPECT_TRUE(lib.store->GetSourceListOf(alone, list));
+        EXPECT_EQ(list, (QStringList{longer, shorter}));
+    }
 }
 
 TEST(RecipeStore, LocatorAtFollowsTableOrder)
