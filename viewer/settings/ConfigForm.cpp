@@ -6,6 +6,7 @@
 #include "DataAccess.h"
 #include "HtmlFunc_short.h"
 #include "MainWin.h"
+#include "ScreenPlacement.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "StringCryp.h"
@@ -98,6 +99,11 @@ TConfigWin::TConfigWin(TMainForm *mainForm, TMainDataModule *store)
         return dialog.exec() == QDialog::Accepted ? dialog.currentColor() : start;
     };
     showError = [this](const QString &text) { QMessageBox::critical(this, QStringLiteral("设置"), text); };
+    askSave = [this](const QString &question) {
+        return QMessageBox::question(this, QStringLiteral("设置"), question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes)
+               == QMessageBox::Yes;
+    };
 
     ConfigTreeView = new QTreeWidget;
     ConfigTreeView->setObjectName(QStringLiteral("ConfigTreeView"));
@@ -207,14 +213,30 @@ void TConfigWin::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QWidget *main = parentWidget())
-        move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    ScreenPlacement::centreOn(this, parentWidget());
     FormShow();
+}
+
+void TConfigWin::done(int result)
+{
+    // Edits of the page's sheet are not lost without a word when the
+    // window closes any other way than by that page's own buttons.
+    if (isVisible() && !m_closingSheetPage && CssText != m_savedCssText) {
+        if (askSave(QStringLiteral("菜谱字体的修改还没有保存，要保存吗？"))) {
+            if (!SaveCssCodeToFile())
+                return;
+            if (!m_main->History.isEmpty())
+                m_main->RefreshShow();
+        }
+    }
+    m_closingSheetPage = false;
+    QDialog::done(result);
 }
 
 void TConfigWin::FormShow()
 {
     LoadCssCode();
+    m_savedCssText = CssText;
     if (!ShowPreview())
         return;
     ReadSections();
@@ -399,6 +421,7 @@ void TConfigWin::styleListChange()
         if (QFileInfo(path).isFile())
             m_main->CurrentCssFile = path;
         LoadCssCode();
+        m_savedCssText = CssText;
         if (ShowPreview())
             ReadSections();
         return;
@@ -409,8 +432,10 @@ bool TConfigWin::SaveCssCodeToFile()
 {
     const QString path = currentCssPath();
     QString reason;
-    if (SaveWholeFile(path, CssTextToBytes(EndLinesWithCrLf(CssText)), &reason))
+    if (SaveWholeFile(path, CssTextToBytes(EndLinesWithCrLf(CssText)), &reason)) {
+        m_savedCssText = CssText;
         return true;
+    }
     showError(QStringLiteral("无法保存样式表“%1”：%2。原来的样式表没有改动，请检查文件夹是否可写。")
                   .arg(QDir::toNativeSeparators(path), reason));
     return false;
@@ -422,6 +447,7 @@ void TConfigWin::SpeedButton1Click()
         return;
     if (!m_main->History.isEmpty())
         m_main->RefreshShow();
+    m_closingSheetPage = true;
     accept();
 }
 
@@ -433,5 +459,7 @@ void TConfigWin::SpeedButton2Click()
 
 void TConfigWin::SpeedButton3Click()
 {
+    // The page's own "取消" drops its edits, as it says.
+    m_closingSheetPage = true;
     reject();
 }

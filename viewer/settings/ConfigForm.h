@@ -72,6 +72,8 @@ public:
     std::function<QColor(const QColor &start)> pickColor;
     // Shows a file error as one sentence; the default is an error box.
     std::function<void(const QString &)> showError;
+    // Asks a yes/no question; true for yes. The default is a question box.
+    std::function<bool(const QString &)> askSave;
 
     void FormShow();
     void ConfigTreeViewChange();
@@ -113,6 +115,9 @@ public:
     void glSpeedButton1Click();
     void glSpeedButton2Click();
 
+    // Closing asks first when "菜谱字体" holds edits not yet saved.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -128,4 +133,8 @@ private:
 
     TMainForm *m_main;
     TMainDataModule *m_store;
+    // The sheet as last loaded or saved, to tell unsaved edits.
+    QString m_savedCssText;
+    // Set while the sheet page's own buttons close the window.
+    bool m_closingSheetPage = false;
 };

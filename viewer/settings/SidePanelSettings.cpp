@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +149,11 @@ QList<QWidget *> TConfigWin::chosenControls() const
 
 void TConfigWin::IniTreePreview()
 {
-    applyControlLook(PreviewTree, controlLookOf(m_main->BrwTreeView));
+    // The sample shows the look of the item still chosen, so that "确定"
+    // pressed without a change gives that item nothing but its own look.
+    const QList<QWidget *> controls = chosenControls();
+    QWidget *source = controls.isEmpty() || !controls.first() ? m_main->BrwTreeView : controls.first();
+    applyControlLook(PreviewTree, controlLookOf(source));
     SetControlSelections();
 }
 
@@ -156,6 +161,9 @@ void TConfigWin::SetControlSelections()
 {
     const ControlLook look = controlLookOf(PreviewTree);
     selectText(FontNameList2, look.font.font.family());
+    // A stored font that is not installed shows the one drawn in its place.
+    if (FontNameList2->currentIndex() < 0)
+        selectText(FontNameList2, QFontInfo(look.font.font).family());
     const int size = qRound(look.font.font.pointSizeF());
     selectText(FontSizeList2, QString::number(size));
     TreeBackColorPanel->setColor(look.color);

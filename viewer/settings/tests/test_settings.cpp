@@ -10,6 +10,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QScreen>
 #include <QImage>
 #include <QListWidget>
 #include <QMenuBar>
@@ -294,25 +296,124 @@ TEST(SettingsWindow, ControlLooksGoToEveryControlOfTheChosenItem)
     EXPECT_EQ(controlLookOf(s.form->menuBar()).color, QColor(0xFF, 0xEE, 0xDD));
 }
 
-TEST(SettingsWindow, ReopeningShowsTheIndexLookForTheChosenItem)
+// Every showing starts the sample from the look of the item still chosen:
+// "确定" without a change gives that item back its own look.
+TEST(SettingsWindow, ReopeningShowsTheLookOfTheChosenItem)
 {
     SettingsWindow s;
     ControlLook index = controlLookOf(s.form->BrwTreeView);
     index.font.font.setPointSize(16);
     index.color = QColor(0xFA, 0xF0, 0xE6);
     applyControlLook(s.form->BrwTreeView, index);
+    ControlLook themes = controlLookOf(s.form->ThemeListTree);
+    themes.font.font.setPointSize(9);
+    themes.color = QColor(0x20, 0x30, 0x40);
+    applyControlLook(s.form->ThemeListTree, themes);
+    applyControlLook(s.form->ThemeShowTree, themes);
+    ControlLook menu = controlLookOf(s.form->menuBar());
+    menu.font.font.setPointSize(14);
+    applyControlLook(s.form->menuBar(), menu);
 
+    const struct
+    {
+        int item;
+        QList<QWidget *> controls;
+        int size;
+    } cases[] = {
+        {3, {s.form->ThemeListTree, s.form->ThemeShowTree}, 9}, // 主题菜谱
+        {4, {s.form->menuBar()}, 14},                             // 菜单字体
+        {0, {s.form->BrwTreeView}, 16},                           // 菜谱索引
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        s.open();
+        s.chooseRadio(s.win->ControlSelectionsRadioGroup, c.item);
+        s.win->SpeedButton6->click();
+        s.open();
+        EXPECT_EQ(s.win->ControlSelectionsRadioGroup->checkedId(), c.item);
+        EXPECT_EQ(s.win->FontSizeList2->currentText(), QString::number(c.size));
+        s.win->SpeedButton4->click();
+        for (QWidget *control : c.controls)
+            EXPECT_EQ(controlLookOf(control).font.font.pointSize(), c.size);
+    }
+    EXPECT_EQ(controlLookOf(s.form->ThemeShowTree).color, QColor(0x20, 0x30, 0x40));
+}
+
+TEST(SettingsWindow, FontNotInstalledShowsTheFontInUse)
+{
+    SettingsWindow s;
+    ControlLook index = controlLookOf(s.form->BrwTreeView);
+    index.font.font = QFont(u8("DejaVu LGC Sans"), 10);
+    applyControlLook(s.form->BrwTreeView, index);
     s.open();
-    s.chooseRadio(s.win->ControlSelectionsRadioGroup, 3); // 主题菜谱
-    s.win->SpeedButton6->click();
-    s.open();
-    EXPECT_EQ(s.win->ControlSelectionsRadioGroup->checkedId(), 3);
-    EXPECT_EQ(s.win->FontSizeList2->currentText(), u8("16"));
-    EXPECT_EQ(s.win->TreeBackColorPanel->color(), QColor(0xFA, 0xF0, 0xE6));
-    s.win->SpeedButton4->click();
-    for (QWidget *tree : {static_cast<QWidget *>(s.form->ThemeListTree), static_cast<QWidget *>(s.form->ThemeShowTree)}) {
-        EXPECT_EQ(controlLookOf(tree).font.font.pointSize(), 16);
-        EXPECT_EQ(controlLookOf(tree).color, QColor(0xFA, 0xF0, 0xE6));
+    ASSERT_EQ(s.win->FontNameList2->findText(u8("DejaVu LGC Sans")), -1) << "the font is installed here";
+    EXPECT_GE(s.win->FontNameList2->currentIndex(), 0);
+    EXPECT_EQ(s.win->FontNameList2->currentText(), QFontInfo(index.font.font).family());
+}
+
+// Edits of "菜谱字体" are not lost without a word: closing the window any
+// other way than by that page's buttons asks once.
+TEST(SettingsWindow, UnsavedSheetEditsAreAskedAboutOnClosing)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void(TConfigWin &)> close;
+        bool asks;
+    } ways[] = {
+        {"确定 on 控制栏字体", [](TConfigWin &w) { w.SpeedButton4->click(); }, true},
+        {"取消 on 控制栏字体", [](TConfigWin &w) { w.SpeedButton6->click(); }, true},
+        {"确定 on 控制栏式样", [](TConfigWin &w) { w.glSpeedButton1->click(); }, true},
+        {"the window's close box", [](TConfigWin &w) { w.close(); }, true},
+        {"取消 on 菜谱字体", [](TConfigWin &w) { w.SpeedButton3->click(); }, false},
+        {"确定 on 菜谱字体", [](TConfigWin &w) { w.SpeedButton1->click(); }, false},
+    };
+    bool yes = false;
+    for (const auto &way : ways) {
+        {
+            yes = !yes; // the answers take turns
+            SCOPED_TRACE(std::string(way.how) + (yes ? " / yes" : " / no"));
+            SettingsWindow s;
+            QStringList questions;
+            s.win->askSave = [&](const QString &q) {
+                questions << q;
+                return yes;
+            };
+            s.open();
+            SettingsWindow::choose(s.win->FontSizeList, u8("26"));
+            way.close(*s.win);
+            EXPECT_FALSE(s.win->isVisible());
+            EXPECT_EQ(questions, way.asks ? QStringList{u8("菜谱字体的修改还没有保存，要保存吗？")} : QStringList());
+            const bool saved = s.sheet().contains(u8("font-size: 26pt;"));
+            if (way.asks) {
+                EXPECT_EQ(saved, yes);
+            }
+            // Nothing left to ask about when it opens again and closes.
+            questions.clear();
+            s.open();
+            s.win->SpeedButton6->click();
+            EXPECT_TRUE(questions.isEmpty());
+        }
+    }
+}
+
+TEST(SettingsWindow, OpensCentredOnTheMainWindowAndOnTheScreen)
+{
+    SettingsWindow s;
+    const QRect screen = s.form->screen()->availableGeometry();
+    for (const QRect &main : {QRect(screen.topLeft() + QPoint(100, 80), QSize(700, 500)),
+                              QRect(screen.topLeft(), QSize(300, 200)),
+                              QRect(screen.bottomRight() - QPoint(300, 200), QSize(300, 200))}) {
+        s.form->setGeometry(main);
+        s.open();
+        const QRect shown = s.win->frameGeometry();
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                             << shown.height();
+        // Where there is room, on the main window's centre.
+        if (main.width() > shown.width()) {
+            EXPECT_LE((shown.center() - s.form->frameGeometry().center()).manhattanLength(), 2);
+        }
+        s.close();
     }
 }
 
