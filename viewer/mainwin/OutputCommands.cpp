@@ -207,6 +207,12 @@ void TMainForm::SelPictureExecute()
     const QString recipeName = recipe->name;
     const QString pictures = PictureChoice::pictureFolder(AppDir);
     QString value = PictureChoice::valueInFolder(file, pictures);
+    QString unreadable;
+    if (!PictureChoice::isShowablePicture(value.isEmpty() ? file : pictures + value.mid(1), &unreadable)) {
+        showError(QStringLiteral("“%1”不是能显示的图片（%2），没有设为菜谱图片。请选择 JPG、PNG、GIF 或 BMP 图片。")
+                      .arg(nativePath(file), unreadable));
+        return;
+    }
     if (value.isEmpty()) {
         if (!confirm(QStringLiteral("图片文件不在菜谱图片目录下，是否要复制到菜谱图片目录下？"))) {
             value = QFileInfo(file).absoluteFilePath();

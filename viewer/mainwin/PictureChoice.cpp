@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace PictureChoice {
 
@@ -26,6 +27,26 @@ QString valueInFolder(const QString &file, const QString &pictureFolder)
     if (!QFileInfo(pictures + u'/' + chosen.fileName()).isFile())
         return {};
     return u'\\' + chosen.fileName();
+}
+
+bool isShowablePicture(const QString &file, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Not a plain file (a folder, a FIFO): nothing is opened.
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("不是普通文件"));
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    static const QList<QByteArray> showable = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "svg"};
+    if (!reader.canRead() || !showable.contains(reader.format().toLower()))
+        return fail(QStringLiteral("文件内容不是图片"));
+    if (reader.size().isEmpty() && reader.format() != "svg")
+        return fail(QStringLiteral("图片已经损坏"));
+    return true;
 }
 
 QString copyKeepingBoth(const QString &file, const QString &folder, QString *error)

@@ -16,6 +16,11 @@ QString pictureFolder(const QString &appDir);
 // reachable under its name in the picture folder.
 QString valueInFolder(const QString &file, const QString &pictureFolder);
 
+// Whether `file` is a picture the page can show: a plain file whose
+// content (not its name) reads as PNG, JPEG, GIF, BMP, WebP or SVG. False
+// with the reason in `error` otherwise.
+bool isShowablePicture(const QString &file, QString *error = nullptr);
+
 // Copies `file` into `folder`. A file of the same name there is kept and
 // the copy gets the first free name of the form "name (2).ext". Returns
 // the copy's file name, or empty with the system's reason.

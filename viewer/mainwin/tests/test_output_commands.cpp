@@ -314,7 +314,9 @@ TEST(OutputCommands, PictureCopyFailureAndCancelWriteNothing)
 {
     OutputWindow w;
     w.showRecipe(QStringLiteral("宫保鸡丁"));
-    writeFile(w.appDir() + "elsewhere.png", "not really a picture");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(w.appDir() + "elsewhere.png"));
     // The picture folder's place is taken by a file: the copy cannot be made.
     writeFile(w.appDir() + "picture", "");
     w.chooseFile = w.appDir() + "elsewhere.png";
@@ -326,11 +328,31 @@ TEST(OutputCommands, PictureCopyFailureAndCancelWriteNothing)
     w.form->SelPicture->trigger();
     EXPECT_FALSE(QFileInfo::exists(w.appDir() + "picture.ini"));
 
-    // Not an image, stored with its path: the page still shows.
-    w.answer = false;
-    w.chooseFile = w.appDir() + "elsewhere.png";
-    w.form->SelPicture->trigger();
     EXPECT_EQ(w.heading(), QStringLiteral("宫保鸡丁"));
+}
+
+// What is not a picture the page can show is refused before anything is
+// copied or stored, with the file named.
+TEST(OutputCommands, PictureThatIsNoPictureIsRefused)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    QDir().mkpath(w.appDir() + "elsewhere");
+    writeFile(w.appDir() + "elsewhere/fake.png", "not really a picture");
+    writeFile(w.appDir() + "elsewhere/empty.jpg", "");
+    QDir().mkpath(w.appDir() + "elsewhere/folder.png");
+    for (const char *name : {"fake.png", "empty.jpg", "folder.png"}) {
+        SCOPED_TRACE(name);
+        w.errors.clear();
+        w.answer = true;
+        w.chooseFile = w.appDir() + "elsewhere/" + QString::fromLatin1(name);
+        w.form->SelPicture->trigger();
+        ASSERT_EQ(w.errors.size(), 1);
+        EXPECT_TRUE(w.errors[0].contains(QString::fromLatin1(name))) << w.errors[0].toStdString();
+        EXPECT_TRUE(w.questions.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(w.appDir() + "picture/" + QString::fromLatin1(name)));
+        EXPECT_FALSE(QFileInfo::exists(w.appDir() + "picture.ini"));
+    }
 }
 
 TEST(OutputCommands, StyleMenu)
