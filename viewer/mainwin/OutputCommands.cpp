@@ -130,7 +130,9 @@ void TMainForm::SaveAsHtmlExecute()
     if (file.isEmpty())
         return;
     QString error;
-    if (!SavePageSource(WebFrame, file, &error))
+    // Built from the recipe, not taken from the view: the saved page keeps
+    // its style and picture wherever it is moved.
+    if (!SaveStandalonePage(file, *recipe, ShowDetails, CurrentCssFile, AppDir, &error))
         showError(QStringLiteral("无法把菜谱保存为网页文件“%1”：%2。请换一个文件夹或文件名再试。")
                       .arg(nativePath(file), error));
 }

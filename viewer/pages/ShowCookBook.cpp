@@ -1,5 +1,6 @@
 #include "ShowCookBook.h"
 
+#include "CssEdit.h"
 #include "IniFileIO.h"
 #include "PageSanitizer.h"
 #include "StringCryp.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -92,6 +95,75 @@ QString BuildRecipePage(const CookbookRow &row, bool withDetails,
                         const QString &cssPath, const QString &appDir)
 {
     return FillPageTemplate(RecipePagePairs(row, withDetails, cssPath, appDir));
+}
+
+namespace {
+
+QString mimeTypeOfPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if (format == "jpg" || format == "jpeg")
+        return QStringLiteral("image/jpeg");
+    if (format == "svg")
+        return QStringLiteral("image/svg+xml");
+    if (format.isEmpty())
+        return QStringLiteral("application/octet-stream");
+    return QStringLiteral("image/") + QString::fromLatin1(format);
+}
+
+// The picture element with the picture itself as its source.
+QString embeddedPictureTag(const QString &appDir, const QString &name)
+{
+    const QString path = FindRecipePicture(appDir, name);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("<img src=\"data:%1;base64,%2\" height=160>")
+        .arg(mimeTypeOfPicture(path), QString::fromLatin1(file.readAll().toBase64()));
+}
+
+// The sheet's text as a style element; a "</style" inside it would end
+// the element early and is escaped the CSS way.
+QString styleElement(const QString &cssPath)
+{
+    QString css;
+    QFile file(cssPath);
+    if (file.open(QIODevice::ReadOnly))
+        css = CssTextFromBytes(file.readAll());
+    static const QRegularExpression endTag(QStringLiteral("</(style)"), QRegularExpression::CaseInsensitiveOption);
+    css.replace(endTag, QStringLiteral("<\\/\\1"));
+    return QStringLiteral("<style type=\"text/css\">\r\n") + css + QStringLiteral("\r\n</style>");
+}
+
+} // namespace
+
+QString BuildStandalonePage(const CookbookRow &row, bool withDetails, const QString &cssPath, const QString &appDir)
+{
+    // The template's sheet link and picture are filled with markers that no
+    // field can hold once cleaned, then replaced whole.
+    const QString sheetMarker = QStringLiteral("\x01sheet\x01");
+    PlaceholderPairs pairs = RecipePagePairs(row, withDetails, sheetMarker, appDir);
+    for (auto &pair : pairs) {
+        if (pair.key == QLatin1String("<!#img>"))
+            pair.value = embeddedPictureTag(appDir, row.name);
+    }
+    QString page = FillPageTemplate(pairs);
+    page.replace(QStringLiteral("<link href=\"%1\" type=text/css rel=Stylesheet>").arg(sheetMarker),
+                 styleElement(cssPath));
+    page.replace(QStringLiteral("<TITLE>Main</TITLE>"),
+                 QStringLiteral("<TITLE>") + row.name.toHtmlEscaped() + QStringLiteral("</TITLE>"));
+    page.replace(QStringLiteral("charset=gb2312"), QStringLiteral("charset=utf-8"));
+    return page;
+}
+
+bool SaveStandalonePage(const QString &fileName, const CookbookRow &row, bool withDetails, const QString &cssPath,
+                        const QString &appDir, QString *error)
+{
+    return SaveWholeFile(fileName, BuildStandalonePage(row, withDetails, cssPath, appDir).toUtf8(), error);
 }
 
 QString RecipeToText(const CookbookRow &row, bool withDetails)

@@ -23,6 +23,18 @@ PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
 QString BuildRecipePage(const CookbookRow &row, bool withDetails,
                         const QString &cssPath, const QString &appDir);
 
+// The recipe page as one file to keep or pass on, in UTF-8: the style
+// sheet at `cssPath` written into the page, the picture carried in it as
+// data, and the dish name as the page's title. Nothing in it points at a
+// file of this machine.
+QString BuildStandalonePage(const CookbookRow &row, bool withDetails,
+                            const QString &cssPath, const QString &appDir);
+
+// Writes BuildStandalonePage to `fileName`; false with the reason when the
+// file cannot be written, which then stays as it was.
+bool SaveStandalonePage(const QString &fileName, const CookbookRow &row, bool withDetails,
+                        const QString &cssPath, const QString &appDir, QString *error = nullptr);
+
 // The picture element of a recipe, or empty when it has no picture.
 QString PictureTag(const QString &appDir, const QString &name);
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
@@ -146,9 +147,9 @@ TEST(OutputCommands, SavedPageTextAndPdfReadBack)
     EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.html"));
     EXPECT_EQ(w.dialogFolder, QDir(out).absolutePath());
     EXPECT_EQ(w.dialogFilters, QStringList({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("网页文件 (*.html)")}));
-    const QString page = Gbk::decode(readFile(w.chooseFile));
+    const QString page = QString::fromUtf8(readFile(w.chooseFile));
     EXPECT_TRUE(page.contains(QStringLiteral("宫保鸡丁</H1>"), Qt::CaseInsensitive)) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("gb2312"), Qt::CaseInsensitive));
+    EXPECT_TRUE(page.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive));
 
     // The text: GBK, CR LF; from now on the dialog offers text files only,
     // even to the page save, which still proposes ".html".
@@ -179,6 +180,42 @@ TEST(OutputCommands, SavedPageTextAndPdfReadBack)
     ASSERT_GE(pdf.pageCount(), 1);
     EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("宫保鸡丁"))) << pdf.getAllText(0).text().toStdString();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(u'\n').toStdString();
+}
+
+// A saved page moved to another machine keeps its look and picture: the
+// sheet and the picture travel inside it, and its title is the dish.
+TEST(OutputCommands, SavedPageCarriesItsStyleAndPicture)
+{
+    OutputWindow w;
+    QDir().mkpath(w.appDir() + "picture");
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(w.appDir() + "picture/gongbao.png"));
+    writeFile(w.appDir() + "picture.ini", Gbk::encode(u"[File]\r\n宫保鸡丁=\\gongbao.png\r\n"));
+    // A sheet that tries to end its own element early.
+    writeFile(w.appDir() + "style/softgreen.css", "/* </style><script>x=1</script> */\r\nh1 { color: #2E7D32; }\r\n");
+    w.form->CurrentCssFile = w.appDir() + "style/softgreen.css";
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+
+    QTemporaryDir elsewhere;
+    w.chooseFile = w.appDir() + "page.html";
+    w.form->SaveAsHtml->trigger();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join(u'\n').toStdString();
+    const QString moved = elsewhere.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(QFile::rename(w.chooseFile, moved));
+    ASSERT_TRUE(QFile::remove(w.appDir() + "picture/gongbao.png"));
+    ASSERT_TRUE(QFile::remove(w.appDir() + "style/softgreen.css"));
+
+    const QString page = QString::fromUtf8(readFile(moved));
+    EXPECT_FALSE(page.contains(w.appDir())) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("file:"), Qt::CaseInsensitive));
+    ASSERT_TRUE(OpenPageFile(w.form->WebFrame, moved));
+    EXPECT_EQ(js(w.form->WebFrame, "document.title"), QStringLiteral("宫保鸡丁"));
+    EXPECT_EQ(js(w.form->WebFrame, "getComputedStyle(document.querySelector('h1')).color"),
+              QStringLiteral("rgb(46, 125, 50)"));
+    EXPECT_EQ(js(w.form->WebFrame, "document.images.length ? document.images[0].naturalWidth : -1"),
+              QStringLiteral("8"));
+    EXPECT_EQ(js(w.form->WebFrame, "document.scripts.length"), QStringLiteral("0"));
 }
 
 TEST(OutputCommands, FailedSavesSayWhyAndLeaveNoFile)
