@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +46,26 @@ QString fileNameFor(const QString &recipeName, const QString &extension)
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The link settings, read again only when the settings file changed: the
+// commands' state is checked whenever the program goes idle.
+OutputLinks currentOutputLinks(const QString &iniPath)
+{
+    struct Cache
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        OutputLinks links;
+    };
+    static Cache cache;
+    const QFileInfo info(iniPath);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (cache.path != iniPath || cache.modified != modified || cache.size != size)
+        cache = {iniPath, modified, size, ReadOutputLinks(iniPath)};
+    return cache.links;
 }
 
 } // namespace
@@ -93,6 +114,21 @@ void TMainForm::OutputCommandsUpdate()
     const bool binder = QFileInfo(binderProgramPath()).isFile();
     if (RunBinderDesk->isEnabled() != binder)
         RunBinderDesk->setEnabled(binder);
+
+    // A link command without its address would do nothing: it is shown
+    // disabled, with every button that stands for it.
+    const OutputLinks links = currentOutputLinks(ProgramDir::cookbookIni(AppDir));
+    const bool web = WebLinkUrl(links.webSite).isValid();
+    if (VisitVuvu && VisitVuvu->isEnabled() != web) {
+        VisitVuvu->setEnabled(web);
+        for (QAction *button : m_toolBar->actions()) {
+            if (button->objectName() == QLatin1String("VisitVuvuTool"))
+                button->setEnabled(web);
+        }
+    }
+    const bool mail = MailLinkUrl(links.mail).isValid();
+    if (MailToVuvu && MailToVuvu->isEnabled() != mail)
+        MailToVuvu->setEnabled(mail);
 }
 
 QString TMainForm::binderProgramPath() const

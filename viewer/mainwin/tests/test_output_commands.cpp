@@ -453,7 +453,19 @@ TEST(OutputCommands, LinkSettings)
     }
 
     OutputWindow w;
-    // Nothing set: web and mail do nothing, packages lead to the manual.
+    // Nothing set: web and mail are disabled, on the menu and the tool bar,
+    // and do nothing; packages lead to the manual.
+    const auto toolButton = [&w] {
+        for (QAction *a : w.form->findChildren<QAction *>())
+            if (a->objectName() == QStringLiteral("VisitVuvuTool"))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    w.form->OutputCommandsUpdate();
+    EXPECT_FALSE(w.form->VisitVuvu->isEnabled());
+    EXPECT_FALSE(w.form->MailToVuvu->isEnabled());
+    ASSERT_TRUE(toolButton());
+    EXPECT_FALSE(toolButton()->isEnabled());
     w.form->VisitVuvu->trigger();
     w.form->MailToVuvu->trigger();
     EXPECT_TRUE(w.opened.isEmpty());
@@ -466,6 +478,10 @@ TEST(OutputCommands, LinkSettings)
     writeFile(ProgramDir::cookbookIni(w.appDir()),
               "[Links]\r\nWebSite=https://cook.example.cn/gb/\r\nMail=cook@example.cn\r\n"
               "Packages=https://cook.example.cn/cookbook/packages/index.html\r\n");
+    w.form->OutputCommandsUpdate();
+    EXPECT_TRUE(w.form->VisitVuvu->isEnabled());
+    EXPECT_TRUE(w.form->MailToVuvu->isEnabled());
+    EXPECT_TRUE(toolButton()->isEnabled());
     w.form->VisitVuvu->trigger();
     w.form->MailToVuvu->trigger();
     w.form->DownLoadPackages->trigger();
