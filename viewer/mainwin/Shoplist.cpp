@@ -1,5 +1,6 @@
 #include "Shoplist.h"
 
+#include "ScreenPlacement.h"
 #include "gbktext.h"
 #include "savefile.h"
 
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
@@ -15,7 +17,7 @@ TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
     , m_appDir(appDir)
 {
     setObjectName(QStringLiteral("ShoplistWin"));
-    setWindowTitle(QStringLiteral(" 查看购物清单"));
+    setWindowTitle(QStringLiteral("查看购物清单"));
     resize(320, 400);
 
     ShopListMemo = new QPlainTextEdit;
@@ -40,6 +42,18 @@ TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ShopListMemo, 1);
     layout->addLayout(buttons);
+}
+
+void TShoplistWin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_placed)
+        ScreenPlacement::centreOn(this, parentWidget());
+    else
+        ScreenPlacement::keepOnScreen(this, parentWidget());
+    m_placed = true;
 }
 
 void TShoplistWin::setLines(const QStringList &lines)

@@ -42,6 +42,12 @@ public:
     // Each line followed by CR LF, in GBK.
     static bool WriteLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
+protected:
+    // Opens centred on the main window the first time, and always wholly
+    // on the screen that holds it.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString m_appDir;
+    bool m_placed = false;
 };

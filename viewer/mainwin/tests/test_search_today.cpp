@@ -350,13 +350,17 @@ TEST(TodayTable, ShoppingListTextAndTheSavedFile)
     f.BrwTreeView->setCurrentItem(v.indexNode("葱爆羊肉"));
     f.AddToTodayMenu->trigger();
     TShoplistWin *win = f.ShoplistWin;
-    EXPECT_EQ(win->windowTitle(), QStringLiteral(" 查看购物清单"));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("查看购物清单"));
     const QStringList ingredients = basket(f.TodaySourceList);
     ASSERT_EQ(ingredients.size(), 3);
 
     f.TodaySourceList->item(1)->setCheckState(Qt::Unchecked);
+    // A main window low on the screen: the list still opens wholly on it.
+    const QRect screen = f.screen()->availableGeometry();
+    f.setGeometry(QRect(screen.bottomLeft() - QPoint(0, 250), QSize(500, 240)));
     f.GeneBasket->trigger();
     EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(screen.contains(win->frameGeometry()));
     // Each name is followed by what the dishes need of it.
     EXPECT_EQ(win->lines(), (QStringList{"购物清单", "", ingredients[0] + " 300克", ingredients[2] + " 2根"}));
 
