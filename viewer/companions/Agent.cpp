@@ -71,6 +71,7 @@ AgentCharacter *TAgentWin::defaultLoad(const QString &path)
     if (!frame->isUsable())
         return nullptr;
     frame->setBalloonFont(options.balloonFont);
+    frame->setOwnerWindow(m_mainWindow);
     m_speakAloud = options.speakAloud;
     frame->sayAloud = [this](const QString &text) {
         if (sayAloud && m_speakAloud)

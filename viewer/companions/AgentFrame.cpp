@@ -12,6 +12,7 @@
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace {
 
@@ -95,7 +96,7 @@ class AgentBalloon : public QWidget
 {
 public:
     AgentBalloon()
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -178,7 +179,7 @@ private:
 // ---- the character ---------------------------------------------------------
 
 AgentFrame::AgentFrame(const AgentCharacterFile &file, int sizePercent, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_file(file)
     , m_sizePercent(qBound(25, sizePercent, 400))
     , m_balloon(new AgentBalloon)
@@ -244,6 +245,24 @@ void AgentFrame::setSizePercent(int percent)
     updateShape();
 }
 
+void AgentFrame::setOwnerWindow(QWidget *owner)
+{
+    m_owner = owner;
+}
+
+void AgentFrame::keepAboveOwner(QWidget *window)
+{
+    // Stacked with the owner rather than above every window: dialogs and
+    // the program's other windows, opened later, come above it.
+    if (!m_owner)
+        return;
+    QWidget *owner = m_owner->window();
+    if (!owner->windowHandle() || !window->windowHandle())
+        window->winId();
+    if (owner->windowHandle() && window->windowHandle())
+        window->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
 void AgentFrame::setBalloonFont(const QFont &font)
 {
     m_balloon->setFont(font);
@@ -289,6 +308,7 @@ void AgentFrame::perform(const AgentRequest &request)
         }
         m_balloon->setText(request.text, m_balloon->font());
         placeBalloon();
+        keepAboveOwner(m_balloon);
         m_balloon->show();
         if (sayAloud)
             sayAloud(request.text);
@@ -302,6 +322,7 @@ void AgentFrame::perform(const AgentRequest &request)
         const bool cameBack = m_sentAway;
         m_sentAway = false;
         m_current = m_rest;
+        keepAboveOwner(this);
         QWidget::show();
         startSteps(m_file.animation(QStringLiteral("Show")), [this, done, cameBack] {
             done();

@@ -112,6 +112,11 @@ public:
     void SetCommands(const QString &caption, const QList<AgentCommand> &commands) override;
     void ShowOptions() override;
 
+    // The window the character and its balloon stay with: above it, and
+    // below the dialogs and windows the program opens over it.
+    void setOwnerWindow(QWidget *owner);
+    QWidget *ownerWindow() const { return m_owner; }
+
     void setSizePercent(int percent);
     void setBalloonFont(const QFont &font);
     // Says a text aloud besides showing it; unset, the balloon alone speaks.
@@ -144,6 +149,7 @@ private:
     // missing or does not decode.
     QPixmap frame(const QString &name);
     void placeBalloon();
+    void keepAboveOwner(QWidget *window);
 
     AgentCharacterFile m_file;
     int m_sizePercent = 100;
@@ -159,6 +165,7 @@ private:
     QTimer m_speakTimer;
     QPointer<QVariantAnimation> m_move;
     AgentBalloon *m_balloon = nullptr;
+    QPointer<QWidget> m_owner;
     QString m_caption;
     QList<AgentCommand> m_commands;
     QPoint m_pressOffset;

@@ -2,6 +2,8 @@
 #include "AgentCharacterFile.h"
 #include "AgentFrame.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -251,6 +253,32 @@ TEST(AgentFrame, DrawingPointingAtAFifoOpensNothing)
     done = true;
     watchdog.join();
     EXPECT_FALSE(someoneRead);
+}
+
+// The character and its balloon stay with the main window instead of
+// above every window, so dialogs and the tips window come above them.
+TEST(AgentFrame, StaysWithItsOwnerNotAboveEveryWindow)
+{
+    QWidget main;
+    main.show();
+    AgentCharacterFile file;
+    ASSERT_TRUE(AgentCharacterFile::parse(characterBytes(), &file, nullptr));
+    AgentFrame frame(file);
+    frame.setOwnerWindow(&main);
+    frame.Show();
+    frame.Speak(QStringLiteral("你好"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.queue().pending() == 0; }, 4000));
+    QWidget *balloon = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("AgentBalloon"))
+            balloon = w;
+    ASSERT_TRUE(balloon);
+    for (QWidget *w : {static_cast<QWidget *>(&frame), balloon}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        ASSERT_TRUE(w->windowHandle());
+        EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle());
+    }
 }
 
 TEST(AgentFrame, PlaysAnimationsAndFallsBackToTheStillDrawing)
