@@ -6,6 +6,7 @@
 #include "ControlLook.h"
 #include "LimitedSplitter.h"
 #include "MainSettings.h"
+#include "ScreenPlacement.h"
 #include "ProgramDir.h"
 #include "ShowCookBook.h"
 #include "WindowLayout.h"
@@ -44,12 +45,27 @@ QRect placeOnScreen(const QRect &wanted, const QList<QRect> &screens)
 
     QRect placed(wanted.topLeft(), size);
     const QRect grip(placed.topLeft(), QSize(size.width(), GripHeight));
+    bool gripShown = false;
     for (const QRect &screen : screens) {
         const QRect onScreen = grip.intersected(screen);
-        if (onScreen.height() >= GripHeight && onScreen.width() >= qMin(GripWidth, size.width()))
-            return placed;
+        gripShown = gripShown || (onScreen.height() >= GripHeight && onScreen.width() >= qMin(GripWidth, size.width()));
     }
-    placed.moveTopLeft(screens.first().topLeft() + QPoint(30, 30));
+    if (!gripShown)
+        placed.moveTopLeft(screens.first().topLeft() + QPoint(30, 30));
+
+    // A window on one screen only is kept wholly on it (the first start's
+    // 30, 30, 800 x 600 on a screen of 800 x 600 would hide its bottom);
+    // one the user spread over several screens stays as it was.
+    const QRect *only = nullptr;
+    int touched = 0;
+    for (const QRect &screen : screens) {
+        if (screen.intersects(placed)) {
+            only = &screen;
+            ++touched;
+        }
+    }
+    if (touched == 1)
+        placed = ScreenPlacement::fitInside(placed, *only);
     return placed;
 }
 

@@ -132,7 +132,14 @@ TEST(MainSettings, FirstStartWithoutAFile)
     SettingsWindow w;
     TMainForm &form = w.start();
 
-    EXPECT_EQ(QRect(form.pos(), form.size()), QRect(30, 30, 800, 600));
+    // 30, 30, 800 x 600, moved no more than needed to lie wholly on the
+    // screen.
+    const QRect screen = form.screen()->availableGeometry();
+    const QRect bounds(form.pos(), form.size());
+    EXPECT_EQ(bounds.size(), QSize(800, 600).boundedTo(screen.size()));
+    EXPECT_TRUE(screen.contains(bounds));
+    EXPECT_EQ(bounds.x(), qMin(30, screen.right() + 1 - bounds.width()));
+    EXPECT_EQ(bounds.y(), qMin(30, screen.bottom() + 1 - bounds.height()));
     EXPECT_EQ(w.sideBar()->width(), WindowLayout::sideBarDesignSize().width());
     EXPECT_TRUE(w.index()->isVisible());
     EXPECT_TRUE(w.indexAbove());
@@ -422,8 +429,13 @@ TEST(MainSettings, WindowPlacementOnScreens)
         {QRect(100, -10, 800, 600), QRect(30, 30, 800, 600)},         // title bar above
         {QRect(100, 100, 150, 600), QRect(100, 100, 800, 600)},       // too narrow to use
         {QRect(0, 0, 5000, 5000), QRect(0, 0, 1920, 1080)},           // larger than any screen
+        {QRect(300, 500, 800, 600), QRect(300, 424, 800, 600)},       // on one screen, past its edge
+        {QRect(1900, 600, 1920, 1080), QRect(1280, 0, 1920, 1080)},   // as large as its screen
     };
     for (const auto &c : cases)
         EXPECT_EQ(MainSettings::placeOnScreen(c.wanted, screens), c.placed)
             << c.wanted.x() << "," << c.wanted.y() << " " << c.wanted.width() << "x" << c.wanted.height();
+
+    // The first start's bounds on a screen of 800 x 600: wholly on it.
+    EXPECT_EQ(MainSettings::placeOnScreen(QRect(30, 30, 800, 600), {QRect(0, 0, 800, 600)}), QRect(0, 0, 800, 600));
 }
