@@ -288,6 +288,9 @@ void TMainForm::buildToolBar()
     QAction *visitTool =
         addTool("VisitVuvuTool", QStringLiteral("访问Vuvu"), QStringLiteral("访问Vuvu网站"), QStyle::SP_DirHomeIcon);
     connect(visitTool, &QAction::triggered, this, &TMainForm::VisitVuvuExecute);
+    // Its own caption, the command's state: disabled while no address is set.
+    visitTool->setEnabled(VisitVuvu->isEnabled());
+    connect(VisitVuvu, &QAction::enabledChanged, visitTool, &QAction::setEnabled);
 }
 
 QTreeWidget *TMainForm::makeRecipeTree(const QString &objectName, const QString &hint)

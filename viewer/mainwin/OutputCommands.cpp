@@ -119,13 +119,8 @@ void TMainForm::OutputCommandsUpdate()
     // disabled, with every button that stands for it.
     const OutputLinks links = currentOutputLinks(ProgramDir::cookbookIni(AppDir));
     const bool web = WebLinkUrl(links.webSite).isValid();
-    if (VisitVuvu && VisitVuvu->isEnabled() != web) {
+    if (VisitVuvu && VisitVuvu->isEnabled() != web)
         VisitVuvu->setEnabled(web);
-        for (QAction *button : m_toolBar->actions()) {
-            if (button->objectName() == QLatin1String("VisitVuvuTool"))
-                button->setEnabled(web);
-        }
-    }
     const bool mail = MailLinkUrl(links.mail).isValid();
     if (MailToVuvu && MailToVuvu->isEnabled() != mail)
         MailToVuvu->setEnabled(mail);
