@@ -204,8 +204,18 @@ void TTipForm::paintEvent(QPaintEvent *)
 
 void TTipForm::showEvent(QShowEvent *event)
 {
-    if (QWidget *main = parentWidget())
-        move(main->geometry().center() - rect().center());
+    if (QWidget *main = parentWidget()) {
+        // Centred on the main window, and wholly on the screen that holds it.
+        QRect place(main->geometry().center() - rect().center(), size());
+        if (const QScreen *screen = main->screen()) {
+            const QRect area = screen->availableGeometry();
+            place.moveRight(qMin(place.right(), area.right()));
+            place.moveBottom(qMin(place.bottom(), area.bottom()));
+            place.moveLeft(qMax(place.left(), area.left()));
+            place.moveTop(qMax(place.top(), area.top()));
+        }
+        move(place.topLeft());
+    }
     GetTip();
     IfShowCheckBox->setFocus();
     QDialog::showEvent(event);

@@ -8,6 +8,7 @@
 #include "OutputLinks.h"
 #include "PagePdf.h"
 #include "PictureChoice.h"
+#include "ScreenPlacement.h"
 #include "ProgramDir.h"
 #include "ShowCookBook.h"
 #include "ShowFrame.h"
@@ -310,9 +311,9 @@ void TMainForm::ShowHelpExecute(const QString &page, const QString &anchor)
 {
     if (!HelpWin) {
         HelpWin = new THelpWin(THelpWin::findHelpFolder(ProgramDir::shippedDataDir(ProgramFilesDir), AppDir), this);
-        QRect place = HelpWin->geometry();
-        place.moveCenter(frameGeometry().center());
-        HelpWin->move(place.topLeft());
+        ScreenPlacement::centreOn(HelpWin, this);
+    } else if (!HelpWin->isVisible()) {
+        ScreenPlacement::keepOnScreen(HelpWin, this);
     }
     HelpWin->showPage(page.isEmpty() ? QStringLiteral("index.htm") : page, anchor);
     HelpWin->show();

@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <QScreen>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +139,21 @@ TEST(TipForm, FontSizesFollowTheScreen)
         const TTipForm::FontSizes s = TTipForm::fontSizesFor(c.width, 10);
         EXPECT_EQ(s.memo, c.memo) << c.width;
         EXPECT_EQ(s.label, c.label) << c.width;
+    }
+}
+
+// Centred on the main window, but never partly off its screen.
+TEST(TipForm, OpensWhollyOnTheScreen)
+{
+    QTemporaryDir dir;
+    QWidget main;
+    const QRect screen = main.screen()->availableGeometry();
+    for (const QPoint corner : {screen.topLeft(), screen.bottomRight() - QPoint(200, 150)}) {
+        main.setGeometry(QRect(corner, QSize(200, 150)));
+        TTipForm form(dir.path(), true, &main);
+        form.show();
+        EXPECT_TRUE(screen.contains(form.geometry())) << form.x() << "," << form.y();
+        form.hide();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
@@ -471,6 +472,7 @@ TEST(OutputCommands, LinkSettings)
     EXPECT_TRUE(w.opened.isEmpty());
     w.form->DownLoadPackages->trigger();
     ASSERT_TRUE(w.form->HelpWin);
+    EXPECT_TRUE(w.form->screen()->availableGeometry().contains(w.form->HelpWin->frameGeometry()));
     EXPECT_EQ(w.form->HelpWin->currentSource().fileName(), QStringLiteral("packages.htm"));
     EXPECT_EQ(w.form->HelpWin->currentSource().fragment(), QStringLiteral("download"));
     EXPECT_TRUE(w.opened.isEmpty());
