@@ -73,6 +73,9 @@ SideGroupBar::SideGroupBar(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget(scroll);
+    // The groups take the bar's width, however narrow it is dragged: only
+    // the height scrolls, and no header is cut at its sides.
+    inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout = new QVBoxLayout(inner);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(6);

@@ -14,10 +14,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -255,6 +257,33 @@ TEST(MainSettings, CommandsShowHideAndArrangeThePanels)
     EXPECT_TRUE(w.toolBar()->isVisible());
     EXPECT_TRUE(w.naviBar()->isVisible());
     EXPECT_EQ(again.ShowToolBar->text(), QStringLiteral("隐藏工具条"));
+}
+
+// At the first start's 800 x 600, with every group open, each group's
+// header can still be brought into the side bar's view.
+TEST(MainSettings, EverySideGroupHeaderIsReachableAtTheFirstStartSize)
+{
+    SettingsWindow w;
+    TMainForm &form = w.start();
+    form.resize(800, 600);
+    const QList<SideGroup *> groups = form.LeftSideGroups->findChildren<SideGroup *>();
+    ASSERT_EQ(groups.size(), 5);
+    for (SideGroup *group : groups)
+        group->setOpen(true);
+    QCoreApplication::processEvents();
+    auto *scroll = form.LeftSideGroups->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    for (SideGroup *group : groups) {
+        SCOPED_TRACE(group->caption().toStdString());
+        auto *header = group->findChild<QToolButton *>();
+        ASSERT_TRUE(header);
+        scroll->ensureWidgetVisible(header);
+        QCoreApplication::processEvents();
+        const QRect shown(header->mapTo(scroll->viewport(), QPoint()), header->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " in "
+            << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+    }
 }
 
 TEST(MainSettings, SplitterDragsKeepToTheirLimitsButFileSizesApplyAsTheyAre)
