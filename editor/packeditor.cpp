@@ -3,6 +3,7 @@
 
 #include "EditorWidgets.h"
 #include "PackConfigWin.h"
+#include "ScreenFit.h"
 #include "SysSettingsForm.h"
 #include "gbktext.h"
 #include "packdata.h"
@@ -538,14 +539,6 @@ bool TBinderDesk::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-QRect TBinderDesk::fitOnScreen(const QRect &wanted, const QRect &screen)
-{
-    const QSize size = wanted.size().boundedTo(screen.size());
-    const int x = std::clamp(wanted.x(), screen.left(), screen.left() + screen.width() - size.width());
-    const int y = std::clamp(wanted.y(), screen.top(), screen.top() + screen.height() - size.height());
-    return QRect(QPoint(x, y), size);
-}
-
 void TBinderDesk::fitToScreen()
 {
     QScreen *screen = QGuiApplication::screenAt(geometry().center());
@@ -558,7 +551,7 @@ void TBinderDesk::fitToScreen()
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
-    const QRect fitted = fitOnScreen(QRect(pos(), size().grownBy(margins)), screen->availableGeometry());
+    const QRect fitted = ScreenFit::fitInside(QRect(pos(), size().grownBy(margins)), screen->availableGeometry());
     if (fitted.size() != size().grownBy(margins))
         resize(fitted.size().shrunkBy(margins));
     if (fitted.topLeft() != pos())

@@ -179,10 +179,6 @@ public:
     void GetSetttings();
     void WriteSettings();
 
-    // `wanted` moved, and made smaller where it must, to lie wholly on
-    // `screen` (both frame rectangles).
-    static QRect fitOnScreen(const QRect &wanted, const QRect &screen);
-
     IniFont clipFont() const;
     void setClipFont(const IniFont &font);
 

@@ -1,6 +1,7 @@
 // The editor's windows offscreen: the main window over a real document,
 // the package settings and system settings windows, and editor.ini. The
 // user's answers are scripted.
+#include "ScreenFit.h"
 #include "EditorWidgets.h"
 #include "testfiles.h"
 #include "IniFileIO.h"
@@ -199,7 +200,7 @@ protected:
                              desk->geometry().top() - desk->frameGeometry().top(),
                              desk->frameGeometry().right() - desk->geometry().right(),
                              desk->frameGeometry().bottom() - desk->geometry().bottom());
-        return TBinderDesk::fitOnScreen(QRect(wanted.topLeft(), wanted.size().grownBy(frame)), screenArea());
+        return ScreenFit::fitInside(QRect(wanted.topLeft(), wanted.size().grownBy(frame)), screenArea());
     }
 
     QTemporaryDir dir;
@@ -804,7 +805,7 @@ TEST(EditorPlacement, WindowIsKeptWhollyOnItsScreen)
         {"under a panel at the top", {30, 10, 857, 619}, {0, 24, 1024, 744}, {30, 24, 857, 619}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TBinderDesk::fitOnScreen(c.wanted, c.screen), c.placed) << c.what;
+        EXPECT_EQ(ScreenFit::fitInside(c.wanted, c.screen), c.placed) << c.what;
 }
 
 // Tab walks the whole card (no tab typed into 原料), Ctrl+Tab types one;

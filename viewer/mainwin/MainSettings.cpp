@@ -6,7 +6,7 @@
 #include "ControlLook.h"
 #include "LimitedSplitter.h"
 #include "MainSettings.h"
-#include "ScreenPlacement.h"
+#include "ScreenFit.h"
 #include "ProgramDir.h"
 #include "ShowCookBook.h"
 #include "WindowLayout.h"
@@ -65,7 +65,7 @@ QRect placeOnScreen(const QRect &wanted, const QList<QRect> &screens)
         }
     }
     if (touched == 1)
-        placed = ScreenPlacement::fitInside(placed, *only);
+        placed = ScreenFit::fitInside(placed, *only);
     return placed;
 }
 

@@ -1,5 +1,7 @@
 #include "ScreenPlacement.h"
 
+#include "ScreenFit.h"
+
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
@@ -27,7 +29,7 @@ void place(QWidget *window, const QWidget *anchor, bool centre)
     QPoint topLeft = window->frameGeometry().topLeft();
     if (centre && anchor)
         topLeft = anchor->window()->frameGeometry().center() - QPoint(frameSize.width() / 2, frameSize.height() / 2);
-    const QRect fitted = ScreenPlacement::fitInside(QRect(topLeft, frameSize), area);
+    const QRect fitted = ScreenFit::fitInside(QRect(topLeft, frameSize), area);
     const QSize inner = fitted.size().shrunkBy(margins);
     if (inner != window->size()) {
         // A window of fixed size keeps it fixed, only smaller.
@@ -42,22 +44,6 @@ void place(QWidget *window, const QWidget *anchor, bool centre)
 } // namespace
 
 namespace ScreenPlacement {
-
-QRect fitInside(const QRect &frame, const QRect &area)
-{
-    if (area.isEmpty())
-        return frame;
-    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
-    return r;
-}
 
 QRect screenAreaOf(const QWidget *widget)
 {

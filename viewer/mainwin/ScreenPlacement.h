@@ -8,9 +8,6 @@ class QWidget;
 // holds the main window, never larger than that screen's free area.
 namespace ScreenPlacement {
 
-// `frame` moved, and shrunk where it is larger, to lie inside `area`.
-QRect fitInside(const QRect &frame, const QRect &area);
-
 // The free area (without panels) of the screen that holds `widget`'s
 // window, or of the primary screen.
 QRect screenAreaOf(const QWidget *widget);
