@@ -485,6 +485,7 @@ void TMainForm::buildCentre()
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_naviBar->addWidget(button);
     }
+    buildServings();
     showLayout->addWidget(m_naviBar);
     WebFrame = new TWebFrame;
     WebFrame->setObjectName(QStringLiteral("WebFrame"));
@@ -546,8 +547,9 @@ void TMainForm::ShowCookBook()
 {
     if (!m_store || m_store->currentLocator() == NoLocator)
         return;
+    servingsFor(m_store->currentLocator());
     ShowRecipePage(WebFrame, m_store->currentRecipe(), ShowDetails,
-                   ResolveStylePath(AppDir, CurrentCssFile), AppDir);
+                   ResolveStylePath(AppDir, CurrentCssFile), AppDir, Servings);
 }
 
 void TMainForm::BrwTreeViewChange(QTreeWidget *tree, QTreeWidgetItem *node)

@@ -136,6 +136,9 @@ public:
     QTreeWidgetItem *TodayMenuTreeDragDrop(QTreeWidget *target, QObject *dragSource);
     // Rebuilds the basket from today's table (after every change of it).
     void TodayMenuTreeAddition();
+    // The factor a dish of today's table is cooked with (its pop-up menu's
+    // "份量"); the basket's totals are made again with it.
+    void setDishServings(QTreeWidgetItem *dish, double factor);
     // The basket's entries keep the total each name needs and, for a name
     // several dishes need, which dishes need how much.
     enum BasketRoles { BasketTotalRole = Qt::UserRole + 1, BasketDetailRole };
@@ -397,4 +400,19 @@ private:
     PanelState m_index;
     void buildSpeech();
     bool m_firstShowDone = false;
+
+    // ---- servings of the shown page ------------------------------------------
+public:
+    // The factor the page's amounts are shown with; back to ×1 whenever
+    // another recipe comes on the page. Outputs and speech use it too.
+    double Servings = 1;
+    QToolButton *ServingsButton = nullptr;
+    void setServings(double factor);
+
+private:
+    void buildServings();
+    void showServings();
+    // Called as a recipe is drawn: a different recipe starts at ×1.
+    void servingsFor(RowLocator shown);
+    RowLocator m_servingsRecipe = NoLocator;
 };

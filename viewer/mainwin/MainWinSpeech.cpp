@@ -16,5 +16,6 @@ void TMainForm::buildSpeech()
             return nullptr;
         return &m_store->currentRecipe();
     };
+    Speech->currentServings = [this] { return Servings; };
     Speech->bindActions(SpeechPlay, SpeechStop, SpeechPause);
 }

@@ -164,7 +164,7 @@ void TMainForm::SaveAsHtmlExecute()
     QString error;
     // Built from the recipe, not taken from the view: the saved page keeps
     // its style and picture wherever it is moved.
-    if (!SaveStandalonePage(file, *recipe, ShowDetails, CurrentCssFile, AppDir, &error))
+    if (!SaveStandalonePage(file, *recipe, ShowDetails, CurrentCssFile, AppDir, &error, Servings))
         showError(QStringLiteral("无法把菜谱保存为网页文件“%1”：%2。请换一个文件夹或文件名再试。")
                       .arg(nativePath(file), error));
 }
@@ -181,7 +181,7 @@ void TMainForm::SaveAsTextExecute()
     if (file.isEmpty())
         return;
     QString error;
-    if (!SaveRecipeAsText(file, *recipe, ShowDetails, &error))
+    if (!SaveRecipeAsText(file, *recipe, ShowDetails, &error, Servings))
         showError(QStringLiteral("无法把菜谱保存为文本文件“%1”：%2。请换一个文件夹或文件名再试。")
                       .arg(nativePath(file), error));
 }
@@ -210,7 +210,7 @@ void TMainForm::SaveAsPdfExecute()
 void TMainForm::CopyToCipExecute()
 {
     if (const CookbookRow *recipe = shownRecipe())
-        CopyRecipeText(*recipe, ShowDetails);
+        CopyRecipeText(*recipe, ShowDetails, Servings);
 }
 
 void TMainForm::PrintCookBookExecute()

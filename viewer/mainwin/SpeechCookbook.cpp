@@ -1,5 +1,7 @@
 #include "SpeechCookbook.h"
 
+#include "ServingScale.h"
+
 #include "SpeechVoice.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -34,13 +36,16 @@ void appendLines(QString &out, QStringView text)
 
 } // namespace
 
-QString RecipeSpeechText(const CookbookRow &row)
+QString RecipeSpeechText(const CookbookRow &row, double servings)
 {
-    const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
+    const QString source = ServingScale::scaleText(Gbk::decode(StringCryp::UnscrambleText(row.source)), servings);
     const QString cooking = Gbk::decode(StringCryp::UnscrambleText(row.cooking));
     QString text;
     text.reserve(row.name.size() + source.size() + cooking.size() + 64);
     appendLines(text, row.name);
+    const QString heading = ServingScale::factorHeading(servings);
+    if (!heading.isEmpty())
+        appendLines(text, heading);
     text.append(QStringLiteral("\r\n材料,\r\n"));
     appendLines(text, source);
     text.append(QStringLiteral("\r\n做法,\r\n"));
@@ -48,12 +53,12 @@ QString RecipeSpeechText(const CookbookRow &row)
     return text;
 }
 
-void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused)
+void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double servings)
 {
     if (paused)
         voice.resume();
     else
-        voice.speak(RecipeSpeechText(row));
+        voice.speak(RecipeSpeechText(row, servings));
 }
 
 SpeechCookbook::SpeechCookbook(std::unique_ptr<SpeechVoice> voice, QObject *parent)
@@ -98,7 +103,7 @@ void SpeechCookbook::SpeechPlayExecute()
         const CookbookRow *row = currentRecipe ? currentRecipe() : nullptr;
         if (!row)
             return;
-        SpeakRecipe(*m_voice, *row, false);
+        SpeakRecipe(*m_voice, *row, false, currentServings ? currentServings() : 1.0);
     } else {
         // The paused reading goes on, whatever recipe is on the page now.
         m_voice->resume();

@@ -13,11 +13,13 @@ class SpeechVoice;
 
 // The text read aloud for a recipe: the name, an empty line, "材料,", the
 // ingredients, an empty line, "做法,", the method; every line, those inside
-// the two texts included, ended by CR LF.
-QString RecipeSpeechText(const CookbookRow &row);
+// the two texts included, ended by CR LF. With servings other than ×1 the
+// factor is said after the name and the amounts are read scaled, as the
+// page shows them.
+QString RecipeSpeechText(const CookbookRow &row, double servings = 1);
 
 // Resumes the voice when it is paused, otherwise starts reading `row`.
-void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused);
+void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double servings = 1);
 
 // Reading the recipe on the page aloud: the play, stop and pause commands
 // of the navigation bar and the state behind them.
@@ -49,6 +51,8 @@ public:
     // shown, and the recipe on the page (null when there is none).
     std::function<bool()> recipeShown;
     std::function<const CookbookRow *()> currentRecipe;
+    // The servings the page shows the recipe with.
+    std::function<double()> currentServings;
 
     // The three commands. Each does nothing where the state table has the
     // command disabled, however it is reached.

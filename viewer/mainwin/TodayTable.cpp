@@ -6,6 +6,7 @@
 #include "IndexTree.h"
 #include "PlainMessages.h"
 #include "RecipeDrop.h"
+#include "ServingScale.h"
 #include "Shoplist.h"
 #include "ShoppingTotals.h"
 #include "StringCryp.h"
@@ -16,9 +17,40 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTextDocument>
 #include <QTreeWidget>
+
+namespace {
+
+// A dish's servings on today's table; none (×1) when never changed. The
+// node's text stays the recipe name, which the table compares.
+constexpr int DishServingsRole = Qt::UserRole + 20;
+
+double dishServings(const QTreeWidgetItem *dish)
+{
+    const double factor = dish->data(0, DishServingsRole).toDouble();
+    return factor > 0 ? factor : 1;
+}
+
+// Shows the factor after the name: "番茄炒蛋 ×2".
+class DishDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const double factor = index.data(DishServingsRole).toDouble();
+        if (factor > 0 && factor != 1)
+            option->text += QLatin1Char(' ') + ServingScale::factorLabel(factor);
+    }
+};
+
+} // namespace
 
 void TMainForm::buildTodayTable()
 {
@@ -27,6 +59,23 @@ void TMainForm::buildTodayTable()
     TodayMenuPop = new QMenu(this);
     TodayMenuPop->setObjectName(QStringLiteral("TodayMenuPop"));
     TodayMenuPop->addAction(DelFromTodaymenu);
+    // How many people each dish is for; the basket's totals follow.
+    QMenu *servings = TodayMenuPop->addMenu(QStringLiteral("份量"));
+    servings->setObjectName(QStringLiteral("TodayServingsMenu"));
+    for (const double factor : ServingScale::factors()) {
+        QAction *choice = servings->addAction(ServingScale::factorLabel(factor));
+        choice->setCheckable(true);
+        choice->setData(factor);
+        connect(choice, &QAction::triggered, this, [this, factor] { setDishServings(TodayMenuTree->currentItem(), factor); });
+    }
+    connect(servings, &QMenu::aboutToShow, this, [this, servings] {
+        QTreeWidgetItem *dish = TodayMenuTree->currentItem();
+        for (QAction *choice : servings->actions()) {
+            choice->setEnabled(dish != nullptr);
+            choice->setChecked(dish && choice->data().toDouble() == dishServings(dish));
+        }
+    });
+    TodayMenuTree->setItemDelegate(new DishDelegate(TodayMenuTree));
     TodayMenuTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TodayMenuTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { TodayMenuPop->popup(TodayMenuTree->viewport()->mapToGlobal(pos)); });
@@ -80,6 +129,14 @@ void TMainForm::DelFromTodaymenuExecute()
     // Taking a dish off the table shows no other dish.
     TodayMenuTree->setCurrentItem(nullptr);
     delete dish;
+    TodayMenuTreeAddition();
+}
+
+void TMainForm::setDishServings(QTreeWidgetItem *dish, double factor)
+{
+    if (!dish || !ServingScale::factors().contains(factor) || factor == dishServings(dish))
+        return;
+    dish->setData(0, DishServingsRole, factor);
     TodayMenuTreeAddition();
 }
 
@@ -148,7 +205,7 @@ ShoppingTotals TMainForm::todayTotals(const QStringList &names)
             cached = m_dishAmounts.insert(
                 locator, ShoppingTotals::readSource(Gbk::decode(StringCryp::UnscrambleText(row->source))));
         }
-        totals.addDish(dish->text(0), *cached);
+        totals.addDish(dish->text(0), *cached, dishServings(dish));
     }
     return totals;
 }

@@ -44,7 +44,7 @@ QString amountPattern(bool unitRequired)
                                      .arg(kDigits, kRangeMark, unitPattern(), unitRequired ? "" : "?");
     const QString chineseAmount = QStringLiteral("(%1)(?:\\s*%2\\s*(%1))?\\s*(%3)(半)?")
                                       .arg(kChinese, kRangeMark, unitPattern());
-    return QStringLiteral("(?:%1|%2)").arg(digitsAmount, chineseAmount);
+    return QStringLiteral("((?:%1|%2))").arg(digitsAmount, chineseAmount);
 }
 
 struct Match
@@ -91,6 +91,8 @@ IngredientAmount parsePart(const QString &raw)
     static const QRegularExpression atStart(QStringLiteral("^\\s*%1\\s*(.+)$").arg(amountPattern(true)));
     Match amount;
     QString name;
+    QString amountText;
+    bool fromEnd = true;
     QRegularExpressionMatch m = atEnd.match(part);
     if (m.hasMatch() && !m.captured(1).trimmed().isEmpty()) {
         // A number run into Latin letters, digits or signs before it
@@ -100,16 +102,19 @@ IngredientAmount parsePart(const QString &raw)
         if (last.unicode() < 0x80 && (last.isLetterOrNumber() || QStringLiteral(".+-/").contains(last)))
             return result;
         name = before.trimmed();
-        amount = matchOf(m, 2);
+        amountText = m.captured(2);
+        amount = matchOf(m, 3);
     } else if ((m = atStart.match(part)).hasMatch()) {
-        amount = matchOf(m, 1);
-        name = m.captured(9).trimmed();
+        amountText = m.captured(1);
+        amount = matchOf(m, 2);
+        name = m.captured(10).trimmed();
+        fromEnd = false;
     } else {
         return result;
     }
     const double value = ParseAmountNumber(amount.number) + (amount.half ? 0.5 : 0);
     const double upper = amount.upTo.isEmpty() ? 0 : ParseAmountNumber(amount.upTo) + (amount.half ? 0.5 : 0);
-    if (value <= 0 || name.isEmpty() || (!amount.upTo.isEmpty() && upper < value))
+    if (!(value > 0) || name.isEmpty() || (!amount.upTo.isEmpty() && upper < value))
         return result;
     // No kitchen buys this much: a number this large is a typing slip or
     // not an amount at all, and stays text.
@@ -119,6 +124,10 @@ IngredientAmount parsePart(const QString &raw)
     result.amount = value;
     result.upTo = upper;
     result.unit = amount.unit;
+    // The amount was read with the notes taken out; in the text as written
+    // it is the last (or first) place that spells it.
+    result.at = fromEnd ? raw.lastIndexOf(amountText) : raw.indexOf(amountText);
+    result.length = result.at < 0 ? 0 : amountText.size();
     return result;
 }
 
@@ -187,26 +196,36 @@ QList<IngredientAmount> ParseIngredientLine(const QString &line)
     QList<IngredientAmount> result;
     static const QString separators = QStringLiteral("，,、；;");
     // A separator inside a note ("（约500克，去皮）") does not start a part.
-    QStringList parts;
+    // Each part with where it starts in the line.
+    QList<std::pair<qsizetype, QString>> parts;
     QString current;
+    qsizetype start = 0;
     int depth = 0;
-    for (const QChar c : line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
         if (c == QChar(0xFF08) || c == QLatin1Char('('))
             ++depth;
         else if ((c == QChar(0xFF09) || c == QLatin1Char(')')) && depth > 0)
             --depth;
         if (depth == 0 && separators.contains(c)) {
-            parts << current;
+            parts.append({start, current});
             current.clear();
+            start = i + 1;
         } else {
             current += c;
         }
     }
-    parts << current;
-    for (const QString &part : std::as_const(parts)) {
+    parts.append({start, current});
+    for (const auto &[offset, part] : std::as_const(parts)) {
+        qsizetype lead = 0;
+        while (lead < part.size() && part.at(lead).isSpace())
+            ++lead;
         IngredientAmount one = parsePart(part.trimmed());
-        if (!one.name.isEmpty())
-            result.append(one);
+        if (one.name.isEmpty())
+            continue;
+        if (one.at >= 0)
+            one.at += offset + lead;
+        result.append(one);
     }
     return result;
 }

@@ -14,6 +14,10 @@ struct IngredientAmount
     double upTo = 0;   // the upper end of a range ("2-3个"); 0 when none
     QString unit;      // as written ("克", "小勺"); may be empty ("鸡蛋2")
     QString word;      // an amount in words ("适量", "少许")
+    // Where the amount ("2-3个", "1勺半") stands in the line that was read;
+    // -1 when none was read.
+    qsizetype at = -1;
+    qsizetype length = 0;
 
     bool hasAmount() const { return amount > 0; }
 };

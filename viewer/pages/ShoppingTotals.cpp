@@ -56,17 +56,24 @@ QString ShoppingTotals::basketNameOf(const QString &ingredient) const
     return {};
 }
 
-void ShoppingTotals::addDish(const QString &dish, const QString &sourceText)
+void ShoppingTotals::addDish(const QString &dish, const QString &sourceText, double servings)
 {
-    addDish(dish, readSource(sourceText));
+    addDish(dish, readSource(sourceText), servings);
 }
 
-void ShoppingTotals::addDish(const QString &dish, const QList<IngredientAmount> &amounts)
+void ShoppingTotals::addDish(const QString &dish, const QList<IngredientAmount> &amounts, double servings)
 {
-    for (const IngredientAmount &a : amounts) {
+    // Only the factors a cook picks make sense here; anything else counts
+    // the dish as written rather than print a nonsense total.
+    if (!(servings > 0 && servings <= 100))
+        servings = 1;
+    for (IngredientAmount a : amounts) {
         const QString name = basketNameOf(a.name);
-        if (!name.isEmpty())
-            m_needs[name].append({dish, a});
+        if (name.isEmpty())
+            continue;
+        a.amount *= servings;
+        a.upTo *= servings;
+        m_needs[name].append({dish, a});
     }
 }
 

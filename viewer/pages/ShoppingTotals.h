@@ -17,10 +17,11 @@ public:
     // for 葱花, not 葱, as the basket itself does.
     explicit ShoppingTotals(const QStringList &basketNames);
 
-    // One dish's ingredient lines (the recipe's source text).
-    void addDish(const QString &dish, const QString &sourceText);
+    // One dish's ingredient lines (the recipe's source text), its amounts
+    // multiplied by `servings` (the dish cooked for more or fewer people).
+    void addDish(const QString &dish, const QString &sourceText, double servings = 1);
     // The same with the lines already read (read once per recipe and kept).
-    void addDish(const QString &dish, const QList<IngredientAmount> &amounts);
+    void addDish(const QString &dish, const QList<IngredientAmount> &amounts, double servings = 1);
 
     // "800克", "5个", "2-3个", "1勺、适量"; empty when no dish gives one.
     QString totalOf(const QString &name) const;

@@ -3,6 +3,7 @@
 #include "CssEdit.h"
 #include "IniFileIO.h"
 #include "PageSanitizer.h"
+#include "ServingScale.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 #include "savefile.h"
@@ -62,15 +63,22 @@ QString PictureTag(const QString &appDir, const QString &name)
 }
 
 PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
-                                 const QString &cssPath, const QString &appDir)
+                                 const QString &cssPath, const QString &appDir,
+                                 double servings)
 {
     using PageSanitizer::CleanMarkup;
-    const QString source = CleanMarkup(plainText(row.source));
+    // Scaled after cleaning: what is inserted around an amount is our own
+    // markup, and the cleaner has already decided what the recipe's may be.
+    const QString source = ServingScale::scaleHtml(CleanMarkup(plainText(row.source)), servings);
     const QString cooking = CleanMarkup(plainText(row.cooking));
+    QString name = CleanMarkup(row.name);
+    const QString heading = ServingScale::factorHeading(servings);
+    if (!heading.isEmpty())
+        name += QStringLiteral("<br><small class=\"servings\" style=\"font-size:50%\">%1</small>").arg(heading);
 
     PlaceholderPairs pairs = {
         {QStringLiteral("<!#css>"), cssPath},
-        {QStringLiteral("<!#name>"), CleanMarkup(row.name)},
+        {QStringLiteral("<!#name>"), name},
         {QStringLiteral("<!#style>"), CleanMarkup(row.style)},
         {QStringLiteral("<!#time>"), CleanMarkup(row.time)},
         {QStringLiteral("<!#stype>"), CleanMarkup(row.stype)},
@@ -92,9 +100,9 @@ PlaceholderPairs RecipePagePairs(const CookbookRow &row, bool withDetails,
 }
 
 QString BuildRecipePage(const CookbookRow &row, bool withDetails,
-                        const QString &cssPath, const QString &appDir)
+                        const QString &cssPath, const QString &appDir, double servings)
 {
-    return FillPageTemplate(RecipePagePairs(row, withDetails, cssPath, appDir));
+    return FillPageTemplate(RecipePagePairs(row, withDetails, cssPath, appDir, servings));
 }
 
 namespace {
@@ -141,12 +149,13 @@ QString styleElement(const QString &cssPath)
 
 } // namespace
 
-QString BuildStandalonePage(const CookbookRow &row, bool withDetails, const QString &cssPath, const QString &appDir)
+QString BuildStandalonePage(const CookbookRow &row, bool withDetails, const QString &cssPath, const QString &appDir,
+                            double servings)
 {
     // The template's sheet link and picture are filled with markers that no
     // field can hold once cleaned, then replaced whole.
     const QString sheetMarker = QStringLiteral("\x01sheet\x01");
-    PlaceholderPairs pairs = RecipePagePairs(row, withDetails, sheetMarker, appDir);
+    PlaceholderPairs pairs = RecipePagePairs(row, withDetails, sheetMarker, appDir, servings);
     for (auto &pair : pairs) {
         if (pair.key == QLatin1String("<!#img>"))
             pair.value = embeddedPictureTag(appDir, row.name);
@@ -161,15 +170,19 @@ QString BuildStandalonePage(const CookbookRow &row, bool withDetails, const QStr
 }
 
 bool SaveStandalonePage(const QString &fileName, const CookbookRow &row, bool withDetails, const QString &cssPath,
-                        const QString &appDir, QString *error)
+                        const QString &appDir, QString *error, double servings)
 {
-    return SaveWholeFile(fileName, BuildStandalonePage(row, withDetails, cssPath, appDir).toUtf8(), error);
+    return SaveWholeFile(fileName, BuildStandalonePage(row, withDetails, cssPath, appDir, servings).toUtf8(), error);
 }
 
-QString RecipeToText(const CookbookRow &row, bool withDetails)
+QString RecipeToText(const CookbookRow &row, bool withDetails, double servings)
 {
     QStringList entries;
-    entries << row.name << QString();
+    entries << row.name;
+    const QString heading = ServingScale::factorHeading(servings);
+    if (!heading.isEmpty())
+        entries << heading;
+    entries << QString();
     if (withDetails) {
         // ASCII colons here, unlike the page, and a different order.
         entries << QStringLiteral("菜系:\u3000\u3000\u3000") + row.style
@@ -180,7 +193,8 @@ QString RecipeToText(const CookbookRow &row, bool withDetails)
                 << QStringLiteral("烹调类型:\u3000") + row.ctype
                 << QString();
     }
-    entries << QStringLiteral("原料:\u3000\u3000") << plainText(row.source) << QString()
+    entries << QStringLiteral("原料:\u3000\u3000") << ServingScale::scaleText(plainText(row.source), servings)
+            << QString()
             << QStringLiteral("做法:\u3000\u3000") << plainText(row.cooking);
     QString text;
     for (const QString &entry : std::as_const(entries))
@@ -189,17 +203,18 @@ QString RecipeToText(const CookbookRow &row, bool withDetails)
 }
 
 bool SaveRecipeAsText(const QString &fileName, const CookbookRow &row, bool withDetails,
-                      QString *error)
+                      QString *error, double servings)
 {
-    return SaveWholeFile(fileName, Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails))), error);
+    return SaveWholeFile(fileName, Gbk::encode(EndLinesWithCrLf(RecipeToText(row, withDetails, servings))),
+                         error);
 }
 
-void CopyRecipeText(const CookbookRow &row, bool withDetails)
+void CopyRecipeText(const CookbookRow &row, bool withDetails, double servings)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(RecipeToText(row, withDetails));
+        clipboard->setText(RecipeToText(row, withDetails, servings));
 }
 
 QString ResolveStylePath(const QString &appDir, const QString &cssfileSetting)

@@ -411,9 +411,9 @@ QVariant RunScript(TWebFrame *view, const QString &script, int timeoutMs)
 }
 
 void ShowRecipePage(TWebFrame *view, const CookbookRow &row, bool withDetails,
-                    const QString &cssPath, const QString &appDir)
+                    const QString &cssPath, const QString &appDir, double servings)
 {
     if (!view)
         return;
-    LoadPageText(view, Gbk::encode(BuildRecipePage(row, withDetails, cssPath, appDir)));
+    LoadPageText(view, Gbk::encode(BuildRecipePage(row, withDetails, cssPath, appDir, servings)));
 }

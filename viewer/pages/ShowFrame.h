@@ -95,4 +95,4 @@ QVariant RunScript(TWebFrame *view, const QString &script, int timeoutMs = 10000
 
 // Builds the page of `row` (ShowCookBook) and shows it in `view`.
 void ShowRecipePage(TWebFrame *view, const CookbookRow &row, bool withDetails,
-                    const QString &cssPath, const QString &appDir);
+                    const QString &cssPath, const QString &appDir, double servings = 1);

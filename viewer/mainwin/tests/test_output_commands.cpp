@@ -7,6 +7,7 @@
 #include "IniFileIO.h"
 #include "OutputLinks.h"
 #include "PictureChoice.h"
+#include "ShowCookBook.h"
 #include "ShowFrame.h"
 #include "gbktext.h"
 #include "helpmanual.h"
@@ -274,6 +275,49 @@ TEST(OutputCommands, CopyPutsTheRecipeTextOnTheClipboard)
     w.form->CopyToCip->trigger();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("宫保鸡丁")));
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("鸡肉切丁，爆炒。")));
+}
+
+TEST(OutputCommands, ServingsScaleThePageAndEveryOutputButNotTheRecipe)
+{
+    OutputWindow w;
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    ASSERT_TRUE(w.form->ServingsButton);
+    EXPECT_EQ(w.form->ServingsButton->text(), QStringLiteral("份量 ×1"));
+    const auto choose = [&w](const QString &label) {
+        for (QAction *choice : w.form->ServingsButton->menu()->actions()) {
+            if (choice->text() == label)
+                choice->trigger();
+        }
+    };
+    choose(QStringLiteral("×2"));
+    EXPECT_EQ(w.form->ServingsButton->text(), QStringLiteral("份量 ×2"));
+
+    // The page: scaled amounts with the original beside, the factor once.
+    const QString body = js(w.form->WebFrame, QStringLiteral("document.body.innerText"));
+    EXPECT_TRUE(body.contains(QStringLiteral("花生米 100克（50克）"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("按2倍份量")));
+
+    // Copy, text file and the saved page say the same.
+    QApplication::clipboard()->clear();
+    w.form->CopyToCip->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("宫保鸡丁\r\n按2倍份量\r\n"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("鸡胸肉 600克")) && copied.contains(QStringLiteral("花生米 100克")));
+    const QString out = w.appDir() + "output";
+    QDir().mkpath(out);
+    w.chooseFile = out + "/scaled.html";
+    w.form->SaveAsHtml->trigger();
+    EXPECT_TRUE(Gbk::decode(readFile(w.chooseFile)).contains(QStringLiteral("600克")));
+
+    // The stored recipe is untouched; another recipe starts at ×1.
+    EXPECT_TRUE(RecipeToText(w.store->currentRecipe(), false).contains(QStringLiteral("鸡胸肉 300克")));
+    w.showRecipe(QStringLiteral("白切鸡"));
+    EXPECT_EQ(w.form->ServingsButton->text(), QStringLiteral("份量 ×1"));
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    QApplication::clipboard()->clear();
+    w.form->CopyToCip->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("鸡胸肉 300克")));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("份量")));
 }
 
 TEST(OutputCommands, PrintWithoutPrinterSaysSoAndToolButtonPreviews)

@@ -548,3 +548,39 @@ TEST(TodayTable, ShoppingListAddsUpSharedIngredients)
     EXPECT_TRUE(lines.contains(QStringLiteral("番茄 2个")));
     EXPECT_TRUE(lines.contains(QStringLiteral("盐 适量、少许（番茄炒蛋 适量、蛋炒饭 少许）")));
 }
+
+TEST(TodayTable, EachDishKeepsItsServingsAndTheTotalsFollow)
+{
+    Viewer v;
+    for (const char *n : {"鸡蛋", "番茄"})
+        ASSERT_TRUE(v.store().appendSourceName(QString::fromUtf8(n)));
+    v.lib.add("番茄炒蛋", "家常菜", "咸鲜", "番茄 2个\r\n鸡蛋 2个");
+    v.lib.add("蛋炒饭", "家常菜", "咸鲜", "鸡蛋3个");
+    v.start();
+    TMainForm &f = *v.form;
+    for (const char *dish : {"番茄炒蛋", "蛋炒饭"}) {
+        f.BrwTreeView->setCurrentItem(v.indexNode(QString::fromUtf8(dish)));
+        f.AddToTodayMenu->trigger();
+    }
+    QMenu *servings = f.TodayMenuPop->findChild<QMenu *>(QStringLiteral("TodayServingsMenu"));
+    ASSERT_TRUE(servings);
+    const auto choose = [&](const char *dish, const QString &label) {
+        f.TodayMenuTree->setCurrentItem(f.TodayMenuTree->findItems(QString::fromUtf8(dish), Qt::MatchExactly).value(0));
+        emit servings->aboutToShow();
+        for (QAction *choice : servings->actions()) {
+            if (choice->text() == label)
+                choice->trigger();
+        }
+    };
+    choose("番茄炒蛋", QStringLiteral("×2"));
+    choose("蛋炒饭", QStringLiteral("×½"));
+    f.GeneBasket->trigger();
+    const QStringList lines = f.ShoplistWin->lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("鸡蛋 5.5个（番茄炒蛋 4个、蛋炒饭 1.5个）"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("番茄 4个")));
+    // The names stay the recipes' names: the same dish is still not taken twice.
+    EXPECT_EQ(texts(f.TodayMenuTree), (QStringList{"番茄炒蛋", "蛋炒饭"}));
+    f.BrwTreeView->setCurrentItem(v.indexNode(QStringLiteral("番茄炒蛋")));
+    f.AddToTodayMenu->trigger();
+    EXPECT_EQ(f.TodayMenuTree->topLevelItemCount(), 2);
+}

@@ -168,4 +168,12 @@ TEST(RecipeSpeechText, EveryLineEndsWithCrLfWhateverTheStoredTextsUse)
     EXPECT_TRUE(RecipeSpeechText(empty).endsWith(u8("\r\n做法,\r\n\r\n")));
 }
 
+TEST(RecipeSpeechText, ReadsTheServingsThePageShows)
+{
+    const CookbookRow row = sampleRow(u8("鸡肉切丁。"));
+    EXPECT_EQ(RecipeSpeechText(row, 1.5).toStdString(),
+              u8("宫保鸡丁\r\n按1.5倍份量\r\n\r\n材料,\r\n鸡胸肉 450克\r\n花生米 75克\r\n\r\n做法,\r\n鸡肉切丁。\r\n")
+                  .toStdString());
+}
+
 } // namespace
