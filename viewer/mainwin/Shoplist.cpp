@@ -1,10 +1,13 @@
 #include "Shoplist.h"
 
 #include "ScreenPlacement.h"
+#include "ShoplistCodes.h"
 #include "gbktext.h"
 #include "savefile.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -35,7 +38,24 @@ TShoplistWin::TShoplistWin(const QString &appDir, QWidget *parent)
     CloseButton = new QPushButton(CloseShoplist->text());
     connect(CloseButton, &QPushButton::clicked, CloseShoplist, &QAction::trigger);
 
+    PhoneCodes = new QAction(QStringLiteral("手机扫码"), this);
+    PhoneCodes->setObjectName(QStringLiteral("PhoneCodes"));
+    PhoneCodes->setToolTip(QStringLiteral("把清单变成二维码，用手机扫一扫带去菜市场"));
+    connect(PhoneCodes, &QAction::triggered, this, &TShoplistWin::PhoneCodesExecute);
+    CopyShoplist = new QAction(QStringLiteral("复制清单"), this);
+    CopyShoplist->setObjectName(QStringLiteral("CopyShoplist"));
+    CopyShoplist->setToolTip(QStringLiteral("把清单作为文字复制到剪贴板"));
+    connect(CopyShoplist, &QAction::triggered, this, &TShoplistWin::CopyShoplistExecute);
+    PhoneCodesButton = new QPushButton(PhoneCodes->text());
+    PhoneCodesButton->setToolTip(PhoneCodes->toolTip());
+    connect(PhoneCodesButton, &QPushButton::clicked, PhoneCodes, &QAction::trigger);
+    CopyButton = new QPushButton(CopyShoplist->text());
+    CopyButton->setToolTip(CopyShoplist->toolTip());
+    connect(CopyButton, &QPushButton::clicked, CopyShoplist, &QAction::trigger);
+
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(PhoneCodesButton);
+    buttons->addWidget(CopyButton);
     buttons->addStretch(1);
     buttons->addWidget(SaveButton);
     buttons->addWidget(CloseButton);
@@ -90,6 +110,31 @@ void TShoplistWin::SaveShoplistExecute()
         }
     }
     close();
+}
+
+QString TShoplistWin::phoneText() const
+{
+    QString text;
+    for (const QString &line : lines())
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+void TShoplistWin::PhoneCodesExecute()
+{
+    if (!CodesWin)
+        CodesWin = new TShoplistCodes(this);
+    if (!CodesWin->setText(phoneText()))
+        return;
+    CodesWin->show();
+    CodesWin->raise();
+    CodesWin->activateWindow();
+}
+
+void TShoplistWin::CopyShoplistExecute()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(phoneText());
 }
 
 bool TShoplistWin::WriteLines(const QString &path, const QStringList &lines, QString *error)

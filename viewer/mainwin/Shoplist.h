@@ -8,6 +8,7 @@
 class QAction;
 class QPlainTextEdit;
 class QPushButton;
+class TShoplistCodes;
 
 // The shopping list window: the list as editable text, saved on request as
 // a text file in the output folder.
@@ -23,6 +24,12 @@ public:
     QPushButton *CloseButton = nullptr;
     QAction *SaveShoplist = nullptr;
     QAction *CloseShoplist = nullptr;
+    // The list to the phone: as QR codes, or as text on the clipboard.
+    QAction *PhoneCodes = nullptr;
+    QAction *CopyShoplist = nullptr;
+    QPushButton *PhoneCodesButton = nullptr;
+    QPushButton *CopyButton = nullptr;
+    TShoplistCodes *CodesWin = nullptr;
 
     // Asks where to save: the start folder and the proposed file name in,
     // the chosen path out (empty when the user cancelled).
@@ -38,6 +45,11 @@ public:
     // Asks for a file in the output folder (made when missing) and writes
     // the lines there; closes the window unless writing failed.
     void SaveShoplistExecute();
+
+    // The list as the phone gets it: the lines, each ended by a line feed.
+    QString phoneText() const;
+    void PhoneCodesExecute();
+    void CopyShoplistExecute();
 
     // Each line followed by CR LF, in GBK.
     static bool WriteLines(const QString &path, const QStringList &lines, QString *error = nullptr);

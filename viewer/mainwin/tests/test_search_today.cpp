@@ -7,10 +7,14 @@
 #include "RecipeDrop.h"
 #include "ShowFrame.h"
 #include "Shoplist.h"
+#include "ShoplistCodes.h"
 #include "libraryfixture.h"
 #include "writefailure.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -583,4 +587,48 @@ TEST(TodayTable, EachDishKeepsItsServingsAndTheTotalsFollow)
     f.BrwTreeView->setCurrentItem(v.indexNode(QStringLiteral("番茄炒蛋")));
     f.AddToTodayMenu->trigger();
     EXPECT_EQ(f.TodayMenuTree->topLevelItemCount(), 2);
+}
+
+TEST(TodayTable, ShoppingListToThePhone)
+{
+    Viewer v;
+    ASSERT_TRUE(v.store().appendSourceName(QStringLiteral("鸡蛋")));
+    v.lib.add("蛋炒饭", "家常菜", "咸鲜", "鸡蛋3个");
+    v.start();
+    TMainForm &f = *v.form;
+    f.BrwTreeView->setCurrentItem(v.indexNode(QStringLiteral("蛋炒饭")));
+    f.AddToTodayMenu->trigger();
+    f.GeneBasket->trigger();
+    TShoplistWin *win = f.ShoplistWin;
+    // What the user typed into the list goes along.
+    win->ShopListMemo->moveCursor(QTextCursor::End);
+    win->ShopListMemo->insertPlainText(QStringLiteral("酱油 一瓶\n"));
+    const QString text = QStringLiteral("购物清单\n\n鸡蛋 3个\n酱油 一瓶\n");
+
+    QApplication::clipboard()->clear();
+    win->CopyShoplist->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+
+    win->PhoneCodes->trigger();
+    ASSERT_TRUE(win->CodesWin);
+    EXPECT_TRUE(win->CodesWin->isVisible());
+    EXPECT_EQ(win->CodesWin->codes(), QStringList{text});
+    EXPECT_FALSE(win->CodesWin->CodeImage->pixmap().isNull());
+    win->CodesWin->close();
+
+    // A list long enough for several codes steps through them.
+    QString many = QStringLiteral("购物清单\n\n");
+    for (int i = 0; i < 60; ++i)
+        many += QStringLiteral("五花肉 %1克（红烧肉、回锅肉）\n").arg(i + 100);
+    win->ShopListMemo->setPlainText(many);
+    win->PhoneCodes->trigger();
+    const int count = int(win->CodesWin->codes().size());
+    ASSERT_GT(count, 1);
+    EXPECT_FALSE(win->CodesWin->PreviousButton->isEnabled());
+    for (int i = 1; i < count; ++i)
+        win->CodesWin->NextButton->click();
+    EXPECT_EQ(win->CodesWin->currentCode(), count - 1);
+    EXPECT_FALSE(win->CodesWin->NextButton->isEnabled());
+    EXPECT_EQ(win->CodesWin->CodeCaption->text(), QStringLiteral("第%1张，共%1张：请按顺序逐张扫描").arg(count));
+    win->CodesWin->close();
 }
