@@ -271,6 +271,12 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
     return info;
 }
 
+QString cleanHtmlFragment(QStringView html, const CleanerTables &tables)
+{
+    using namespace HtmlTagCleaner;
+    return TrimLines(DropBlankLines(decodeLeftovers(CleanHtmlTags(withGuardedAmpersands(tables), html))));
+}
+
 bool getCleanHtml(const QString &path, const CleanerTables &tables, HtmlInfo *info, QString *error)
 {
     QByteArray bytes;

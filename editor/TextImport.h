@@ -50,6 +50,11 @@ QString joinLinesCrLf(const QString &text);
 // page can move it in and its memory goes early.
 HtmlInfo cleanHtmlPage(QString page, const HtmlTagCleaner::CleanerTables &tables);
 
+// A piece of a page (a value of the page's recipe data) cleaned as a body
+// is: markup by the tables, every character reference decoded, blank lines
+// dropped, lines trimmed and ended by CR LF.
+QString cleanHtmlFragment(QStringView html, const HtmlTagCleaner::CleanerTables &tables);
+
 // cleanHtmlPage of a file's decoded text. False, with the path and the
 // reason in `error`, when the file cannot be read.
 bool getCleanHtml(const QString &path, const HtmlTagCleaner::CleanerTables &tables, HtmlInfo *info,
