@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "FromWebCommand.h"
 #include "PackConfigWin.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
@@ -13,9 +14,13 @@
 int main(int argc, char **argv)
 {
     PrepareChineseLocale(argv);
+    if (FromWebCommand::wanted(argc, argv))
+        return FromWebCommand::exec(argc, argv);
+
     const CommandLine::Program program{
         QStringLiteral("recipebinder"), QStringLiteral("Vuvu美食菜谱包编辑器"), QStringLiteral(KS_VERSION),
-        QStringLiteral("编辑菜谱包：录入菜谱，从文本和网页中摘取内容。给出菜谱包文件时打开它。")};
+        QStringLiteral("编辑菜谱包：录入菜谱，从文本和网页中摘取内容。给出菜谱包文件时打开它。\n"
+                       "不开窗口从保存的网页做菜谱包：recipebinder --from-web 网页.html… -o 菜谱包.cpk [--append]")};
     CommandLine::Request request;
     if (const int exitCode = CommandLine::readOrRefuse(argc, argv, program, &request); exitCode >= 0)
         return exitCode;
