@@ -156,14 +156,17 @@ void TBinderDesk::SelFileClick()
         return;
     showClipFiles(true);
     OpenFile();
+    importWebRecipes(m_clipFiles.files());
 }
 
 void TBinderDesk::AcceptFiles(const QStringList &paths)
 {
     const bool any = m_clipFiles.acceptDrop(paths);
     showClipFiles(true);
-    if (any)
+    if (any) {
         OpenFile();
+        importWebRecipes(m_clipFiles.files());
+    }
 }
 
 void TBinderDesk::ComboFileListCloseUp(int index)

@@ -94,13 +94,13 @@ QStringList rowOf(const WebRecipe::Card &card, const TPackageInfo &defaults, con
     return row;
 }
 
-WebRecipe::CategoryValues categoriesIn(const QString &programDir)
+} // namespace
+
+WebRecipe::CategoryValues categoryValues(const QString &programDir)
 {
     const SelectionLists lists = SelectionLists::load(programDir);
     return {lists.style, lists.stype, lists.ctype, lists.taste, lists.season, lists.time};
 }
-
-} // namespace
 
 bool wanted(int argc, char **argv)
 {
@@ -163,7 +163,7 @@ int run(const QStringList &arguments, const QString &programDir, QTextStream &ou
     HtmlTagCleaner::CleanerTables tables;
     for (const QString &note : tables.loadReplacementFiles(programDir))
         err << note << Qt::endl;
-    const WebRecipe::CategoryValues categories = categoriesIn(programDir);
+    const WebRecipe::CategoryValues categories = categoryValues(programDir);
 
     int taken = 0;
     for (const QString &page : std::as_const(args.pages)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebRecipe.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ bool wanted(int argc, char **argv);
 // written; 1 when none did or the package could not be read or written;
 // 2 for arguments it does not understand.
 enum Exit { Done = 0, NothingTaken = 1, BadArguments = 2 };
+
+// The values of the category lists in `programDir` (data/*.txt).
+WebRecipe::CategoryValues categoryValues(const QString &programDir);
 
 // Runs it as the whole program: no window, the lines on the standard
 // output and errors on the standard error.

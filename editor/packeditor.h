@@ -219,6 +219,10 @@ private:
     void copyClipToMemo(QPlainTextEdit *memo, bool append);
     QWidget *focusedTextBox() const;
     void showClipFiles(bool refill);
+    // Pages among `paths` that carry recipe data become new recipe cards;
+    // what did not fit a field goes to the top of the clip text, and the
+    // user is told once.
+    void importWebRecipes(const QStringList &paths);
 
     QPointer<TPackageDataModule> m_doc;
     TpackConfigForm *m_packageSettings = nullptr;

@@ -1037,3 +1037,34 @@ TEST_F(EditorWindow, ADroppedPackageOpensAfterTheQuestionAboutChanges)
     EXPECT_EQ(desk->DBEditName->text(), QStringLiteral("老火汤"));
     EXPECT_EQ(errors, QStringList());
 }
+
+TEST_F(EditorWindow, DroppedPagesWithRecipeDataBecomeCards)
+{
+    start();
+    const QString pages = QStringLiteral(KS_SOURCE_DIR "/editor/tests/webpages/");
+    const QString folder = appDir() + QStringLiteral("saved/");
+    QDir().mkpath(folder + QStringLiteral("graph_files"));
+    for (const char *name : {"graph.html", "several.html", "plain.html", "graph_files/dish.png"})
+        ASSERT_TRUE(QFile::copy(pages + QString::fromLatin1(name), folder + QString::fromLatin1(name))) << name;
+
+    ASSERT_TRUE(dropFiles(desk.get(), {folder + "plain.html", folder + "graph.html", folder + "several.html"}));
+    // Three cards, the last one current; the untouched new card is gone.
+    EXPECT_EQ(doc->MainPackage->recordCount(), 3);
+    EXPECT_EQ(field(u"name"), QStringLiteral("一道名字特别特别特别特别特别特别特别特别特别特别特别特别长的"));
+    EXPECT_TRUE(doc->PackageModified);
+    doc->MainPackage->moveTo(0);
+    EXPECT_EQ(field(u"name"), QStringLiteral("番茄炒蛋 & 葱花"));
+    EXPECT_EQ(field(u"time"), QStringLiteral("90分钟"));
+    EXPECT_EQ(field(u"season"), QStringLiteral("无关"));
+    EXPECT_TRUE(field(u"cooking").startsWith(QStringLiteral("准备")));
+
+    // Told once, with each page's problems; the cut name and the picture
+    // wait at the top of the clip text, above the first page as it reads.
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("读出了3个菜谱"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("“several.html”：网页里第1段菜谱数据格式有误")));
+    const QString clip = desk->MemoClip->toPlainText();
+    EXPECT_TRUE(clip.startsWith(QStringLiteral("【番茄炒蛋 & 葱花】网页里的图片："))) << clip.toStdString();
+    EXPECT_TRUE(clip.contains(QStringLiteral("未放下的内容：\n菜名：凉拌菜")));
+    EXPECT_TRUE(clip.contains(QStringLiteral("今天做了一道汤")));
+}
