@@ -217,8 +217,11 @@ QList<QJsonObject> microdataRecipes(const QString &html)
     qsizetype at = 0;
     while (nextTag(html, at, &tag)) {
         at = tag.end;
-        if (hasAttribute(tag.text, QStringLiteral("itemscope"))
-            && isRecipeType(attribute(tag.text, QStringLiteral("itemtype")).trimmed())) {
+        // An item may have several types, separated by spaces.
+        QJsonArray types;
+        for (const QString &type : attribute(tag.text, QStringLiteral("itemtype")).split(u' ', Qt::SkipEmptyParts))
+            types.append(type);
+        if (hasAttribute(tag.text, QStringLiteral("itemscope")) && isRecipeType(types)) {
             recipes << microdataItem(html, tag);
             at = elementEnd(html, tag);
         }

@@ -112,6 +112,9 @@ void TMainForm::OutputCommandsUpdate()
         if (action && action->isEnabled() != shown)
             action->setEnabled(shown);
     }
+    // The servings belong to a shown page.
+    if (ServingsButton && ServingsButton->isEnabled() != shown)
+        ServingsButton->setEnabled(shown);
     const bool binder = QFileInfo(binderProgramPath()).isFile();
     if (RunBinderDesk->isEnabled() != binder)
         RunBinderDesk->setEnabled(binder);

@@ -52,8 +52,11 @@ QString commonFraction(double value, bool halfAsWord)
 
 QString formatNumber(double value, const QString &unit, bool halfAsWord)
 {
-    if (BaseOfUnit(unit).factor == 1 && value >= 1) // grams, millilitres
-        return QString::number(static_cast<qint64>(std::llround(value)));
+    if (BaseOfUnit(unit).factor == 1) { // grams, millilitres: no fractions
+        if (value >= 1)
+            return QString::number(static_cast<qint64>(std::llround(value)));
+        return ShoppingTotals::formatNumber(std::max(0.1, std::round(value * 10) / 10));
+    }
     if (value >= 10)
         return QString::number(static_cast<qint64>(std::llround(value)));
     const QString fraction = commonFraction(value, halfAsWord && !unit.isEmpty());

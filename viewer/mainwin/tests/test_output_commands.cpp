@@ -280,8 +280,10 @@ TEST(OutputCommands, CopyPutsTheRecipeTextOnTheClipboard)
 TEST(OutputCommands, ServingsScaleThePageAndEveryOutputButNotTheRecipe)
 {
     OutputWindow w;
-    w.showRecipe(QStringLiteral("宫保鸡丁"));
     ASSERT_TRUE(w.form->ServingsButton);
+    EXPECT_FALSE(w.form->ServingsButton->isEnabled());
+    w.showRecipe(QStringLiteral("宫保鸡丁"));
+    EXPECT_TRUE(w.form->ServingsButton->isEnabled());
     EXPECT_EQ(w.form->ServingsButton->text(), QStringLiteral("份量 ×1"));
     const auto choose = [&w](const QString &label) {
         for (QAction *choice : w.form->ServingsButton->menu()->actions()) {

@@ -21,6 +21,7 @@ TEST(ServingScale, ScalesEveryAmountItReads)
         // units kept; grams whole; decimals and fractions as cooks write them
         {"鸡胸肉 300克", 2, "鸡胸肉 600克"},
         {"鸡胸肉 333克", 0.5, "鸡胸肉 167克"},
+        {"盐 1克", 0.5, "盐 0.5克"},
         {"土豆 1个", 1.5, "土豆 1.5个"},
         {"土豆 3个", 0.5, "土豆 1.5个"},
         {"白糖 2/3勺", 0.5, "白糖 1/3勺"},
