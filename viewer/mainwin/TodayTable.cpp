@@ -13,6 +13,7 @@
 #include "gbktext.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -62,9 +63,11 @@ void TMainForm::buildTodayTable()
     // How many people each dish is for; the basket's totals follow.
     QMenu *servings = TodayMenuPop->addMenu(QStringLiteral("份量"));
     servings->setObjectName(QStringLiteral("TodayServingsMenu"));
+    auto *servingsGroup = new QActionGroup(servings);
     for (const double factor : ServingScale::factors()) {
         QAction *choice = servings->addAction(ServingScale::factorLabel(factor));
         choice->setCheckable(true);
+        servingsGroup->addAction(choice);
         choice->setData(factor);
         connect(choice, &QAction::triggered, this, [this, factor] { setDishServings(TodayMenuTree->currentItem(), factor); });
     }
