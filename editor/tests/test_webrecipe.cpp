@@ -154,3 +154,25 @@ TEST(WebRecipe, Durations)
     EXPECT_EQ(WebRecipe::durationText(90, 20), QStringLiteral("1小时30分"));
     EXPECT_EQ(WebRecipe::durationText(43000, 8), QStringLiteral("717小时"));
 }
+
+TEST(WebRecipe, HugeAndDeepValuesAreBounded)
+{
+    const auto page = [](const QString &json) {
+        return WebRecipe::readPage(QStringLiteral("<script type=\"application/ld+json\">%1</script>").arg(json), {},
+                                   HtmlTagCleaner::CleanerTables(), lists());
+    };
+    // A value far beyond any recipe is cut, with a note.
+    const QString huge = QString(300000, QChar(0x76D0)); // 盐
+    WebRecipe::PageRecipes result =
+        page(QStringLiteral(R"({"@type":"Recipe","name":"咸","recipeIngredient":["%1"]})").arg(huge));
+    ASSERT_EQ(result.cards.size(), 1);
+    EXPECT_LE(result.cards[0].source.size(), 100000);
+    EXPECT_TRUE(result.notes.join(QString()).contains(QStringLiteral("太长")));
+
+    // Data nested deeper than any page needs gives no recipe and no crash.
+    QString deep = QStringLiteral(R"({"@type":"Recipe","name":"深"})");
+    for (int i = 0; i < 5000; ++i)
+        deep = QStringLiteral("[") + deep + QStringLiteral("]");
+    result = page(deep);
+    EXPECT_TRUE(result.cards.isEmpty());
+}
