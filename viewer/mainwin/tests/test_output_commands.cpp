@@ -309,7 +309,7 @@ TEST(OutputCommands, ServingsScaleThePageAndEveryOutputButNotTheRecipe)
     QDir().mkpath(out);
     w.chooseFile = out + "/scaled.html";
     w.form->SaveAsHtml->trigger();
-    EXPECT_TRUE(Gbk::decode(readFile(w.chooseFile)).contains(QStringLiteral("600克")));
+    EXPECT_TRUE(QString::fromUtf8(readFile(w.chooseFile)).contains(QStringLiteral("鸡胸肉 <span class=\"scaled\">600克</span>")));
 
     // The stored recipe is untouched; another recipe starts at ×1.
     EXPECT_TRUE(RecipeToText(w.store->currentRecipe(), false).contains(QStringLiteral("鸡胸肉 300克")));
