@@ -2,6 +2,8 @@
 
 #include "RecipeKeys.h"
 #include "SchemaSteps.h"
+#include "ServerLibrary.h"
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -109,7 +111,19 @@ TMainDataModule::~TMainDataModule()
 
 QSqlDatabase TMainDataModule::db() const
 {
-    return QSqlDatabase::database(m_connection, false);
+    QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    // The action after one that lost the server connects anew; what
+    // others changed meanwhile reaches the window as their changes do.
+    if (isServerLibrary() && database.isOpen() && StoreEngine::connectionBroken(database)) {
+        auto *self = const_cast<TMainDataModule *>(this);
+        database.close();
+        if (self->connectServer(database, nullptr)) {
+            self->listenForChanges(database);
+            QMetaObject::invokeMethod(self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged); },
+                                      Qt::QueuedConnection);
+        }
+    }
+    return database;
 }
 
 QString TMainDataModule::databasePath() const
@@ -117,12 +131,41 @@ QString TMainDataModule::databasePath() const
     return QDir(m_appDir).filePath(QStringLiteral("data/cookbook.mdb"));
 }
 
+QString TMainDataModule::libraryName() const
+{
+    return isServerLibrary() ? ServerLibrary::displayName(m_server) : QDir::toNativeSeparators(databasePath());
+}
+
+namespace {
+
+// The store's connection with the given driver, made anew when it had
+// another one.
+QSqlDatabase connectionFor(const QString &name, const QString &driver)
+{
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase existing = QSqlDatabase::database(name, false);
+            existing.close();
+            if (existing.driverName() == driver)
+                return existing;
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return QSqlDatabase::addDatabase(driver, name);
+}
+
+} // namespace
+
 bool TMainDataModule::OpenMDBExecute(QString *error)
 {
     for (bool &open : m_open)
         open = false;
     m_hasRecipeKeys = false;
+    m_writable = true;
     m_current = {};
+    if (isServerLibrary())
+        return openServer(error);
+
     const QString path = databasePath();
     if (!QFileInfo(path).isFile()) {
         if (showMessage)
@@ -130,10 +173,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
         return true;
     }
 
-    QSqlDatabase database = QSqlDatabase::contains(m_connection)
-        ? QSqlDatabase::database(m_connection, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    database.close();
+    QSqlDatabase database = connectionFor(m_connection, QStringLiteral("QSQLITE"));
     database.setDatabaseName(path);
     // Other processes may hold the file too; wait for them instead of failing.
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -142,28 +182,79 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
             *error = StoreQuery::failure(StoreQuery::Step::Open, errorText(database.lastError()));
         return false;
     }
+    // Refusals are then told apart by their codes (StoreEngine.h).
+    if (sqlite3 *engine = StoreEngine::handle(database))
+        sqlite3_extended_result_codes(engine, 1);
+    return openTables(database, error);
+}
 
-    QSqlQuery q(database);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    if (!run(q, error)) {
+bool TMainDataModule::openServer(QString *error)
+{
+    if (ServerLibrary::holdsPassword(m_server)) {
+        if (error)
+            *error = QStringLiteral("共享菜谱库的设置里写着密码。本程序不保存密码，请把密码放进 libpq 的密码文件，"
+                                    "再从设置里去掉它。");
+        return false;
+    }
+    QSqlDatabase database = connectionFor(m_connection, QStringLiteral("QPSQL"));
+    if (!connectServer(database, error))
+        return false;
+    if (!ServerLibrary::createTables(database, error)) {
         database.close();
         return false;
     }
-    QStringList present;
-    while (q.next())
-        present << q.value(0).toString();
+    if (!openTables(database, error))
+        return false;
+    listenForChanges(database);
+    // A role that may only read sees the commands that change the library
+    // disabled, instead of being refused one at a time.
+    QSqlQuery q(database);
+    m_writable = q.exec(QStringLiteral("SELECT has_table_privilege('cookbook', 'INSERT') "
+                                       "AND current_setting('transaction_read_only') = 'off'"))
+        && q.next() && q.value(0).toBool();
+    return true;
+}
+
+bool TMainDataModule::connectServer(QSqlDatabase &database, QString *error)
+{
+    database.setConnectOptions(ServerLibrary::connectOptions(m_server));
+    if (!database.open()) {
+        if (error)
+            *error = QStringLiteral("连不上共享菜谱库服务器“%1”：%2")
+                         .arg(ServerLibrary::displayName(m_server), errorText(database.lastError()).trimmed());
+        return false;
+    }
+    QSqlQuery q(database);
+    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(ServerLibrary::StatementTimeoutMs)))
+        return true;
+    if (error)
+        *error = StoreQuery::failure(StoreQuery::Step::Exec, q.lastError());
+    database.close();
+    return false;
+}
+
+bool TMainDataModule::openTables(QSqlDatabase &database, QString *error)
+{
+    QString listError;
+    const QStringList present = StoreEngine::tableNames(database, &listError);
+    if (!listError.isEmpty()) {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, listError);
+        database.close();
+        return false;
+    }
     bool anyKnown = false;
     for (int t = 0; t < TableCount; ++t) {
         m_open[t] = present.contains(QLatin1String(kTableNames[t]), Qt::CaseInsensitive);
         anyKnown = anyKnown || m_open[t];
     }
-    if (!anyKnown) {
+    if (!anyKnown && !StoreEngine::isServer(database)) {
         // An empty file (or one that lost every table) opens as an empty
         // database; saying nothing would leave every command dead without
-        // a reason.
+        // a reason. A server library always has its tables.
         database.close();
         if (showMessage)
-            showMessage(damagedLibraryMessage(path));
+            showMessage(damagedLibraryMessage(databasePath()));
         return true;
     }
     if (!SchemaSteps::upgrade(database, schemaVersion(), error)) {
@@ -184,6 +275,10 @@ QString TMainDataModule::damagedLibraryMessage(const QString &path)
 
 bool TMainDataModule::CheckLibraryExecute(QString *error) const
 {
+    // A server keeps its own pages whole; its faults come back as errors
+    // of the statements themselves.
+    if (StoreEngine::isServer(db()))
+        return true;
     QSqlQuery q(db());
     q.setForwardOnly(true);
     QStringList problems;
@@ -215,10 +310,7 @@ bool TMainDataModule::DataModuleCreate(const std::function<void()> &fillWindow, 
 
 int TMainDataModule::schemaVersion() const
 {
-    QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return 0;
-    return q.value(0).toInt();
+    return StoreEngine::version(db());
 }
 
 int TMainDataModule::recipeCount() const
@@ -299,7 +391,7 @@ bool TMainDataModule::moveToRandom(QRandomGenerator &random)
     // likely, and the few gaps removals leave cost a draw or two. One
     // statement per draw reads the row as moveTo() does.
     q.prepare(QStringLiteral("SELECT id, name, source, cooking, style, ctype, time, taste, stype, season, package "
-                             "FROM Cookbook WHERE id = 1 + ? % (SELECT max(id) FROM Cookbook)"));
+                             "FROM Cookbook WHERE id = 1 + CAST(? AS BIGINT) % (SELECT max(id) FROM Cookbook)"));
     for (int draw = 0; draw < 64; ++draw) {
         // 62 bits: the remainder's bias is far below anything measurable.
         q.bindValue(0, qint64(random.generate64() >> 2));
@@ -322,7 +414,7 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
 {
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, stype, season, package) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.addBindValue(row.name);
     q.addBindValue(row.source);
     q.addBindValue(row.cooking);
@@ -335,7 +427,11 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     q.addBindValue(row.package);
     if (!run(q, error))
         return std::nullopt;
-    const RowLocator locator = q.lastInsertId().toLongLong();
+    const std::optional<RowLocator> inserted = StoreQuery::insertedId(q);
+    if (!inserted)
+        return std::nullopt;
+    const RowLocator locator = *inserted;
+    announce(RecipesChanged);
     if (m_hasRecipeKeys) {
         const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
         if (!RecipeKeysTable::write(db(), locator, row.name, source, error)) {
@@ -353,6 +449,7 @@ bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
     q.addBindValue(locator);
     if (!run(q, error))
         return false;
+    announce(RecipesChanged);
     if (m_current.locator == locator)
         m_current = {};
     return true;

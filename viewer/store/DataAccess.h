@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -105,6 +107,19 @@ public:
     std::function<void(const QString &)> showMessage;
 
     QString databasePath() const;
+
+    // The library on a PostgreSQL server: a libpq connection string or the
+    // name of a libpq service; empty (the default) for the local file.
+    // Takes effect at the next OpenMDBExecute().
+    void setServer(const QString &server) { m_server = server.trimmed(); }
+    QString server() const { return m_server; }
+    bool isServerLibrary() const { return !m_server.isEmpty(); }
+    // The library as the user knows it, for messages: the file's path or
+    // the server setting (without any secret).
+    QString libraryName() const;
+    // False while the library refuses changes: a server role that may
+    // only read it.
+    bool isWritable() const { return m_writable; }
 
     // Opens the database file and every known table it holds. A missing
     // file, or one without any known table (an empty file), is reported
@@ -239,9 +254,21 @@ public:
     // Deletes every recipe whose package is exactly `fileName`.
     bool DeletePackageByName(const QString &fileName, QString *error = nullptr);
 
+    // ---- changes made elsewhere (DataAccessLive.cpp) ---------------------
+    // What another client changed in a shared library.
+    enum Change { RecipesChanged = 1, ThemesChanged = 2 };
+
+    // Tells the other clients of a server library what this one changed;
+    // inside a transaction they hear it when it commits, never before.
+    // Nothing for the local file.
+    void announce(int changes);
+
 signals:
     // A theme row was added by an import; the main window lists it.
     void themeAppended(const QString &title, RowLocator locator);
+    // Another client of the server library changed it (Change flags); a
+    // burst of changes comes as one signal.
+    void changedElsewhere(int changes);
 
 private:
     std::optional<RowLocator> appendPackageTheme(const QString &title, const QString &names,
@@ -292,8 +319,19 @@ private:
 private:
     QSqlDatabase db() const;
 
+    bool openServer(QString *error);
+    bool connectServer(QSqlDatabase &database, QString *error);
+    void listenForChanges(QSqlDatabase &database);
+    void heardChange(const QString &channel, QSqlDriver::NotificationSource source, const QVariant &payload);
+    bool openTables(QSqlDatabase &database, QString *error);
+
     QString m_appDir;
+    QString m_server;
     QString m_connection;
+    bool m_writable = true;
+    int m_heardChanges = 0;
+    // The engine's refusal of the last package record, read by its code.
+    QSqlError m_lastRefusal;
     bool m_open[TableCount] = {};
     // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
     bool m_hasRecipeKeys = false;

@@ -6,6 +6,7 @@
 
 #include "DataAccess.h"
 
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 
 #include <QSqlQuery>
@@ -76,14 +77,26 @@ QList<IndexKey> TMainDataModule::indexKeys(const QString &firstField, const QStr
         return keys;
 
     const QSqlDatabase database = db();
+    if (StoreEngine::isServer(database)) {
+        // The server groups the table in one pass at its end, which costs
+        // less than a round trip for every probe.
+        QSqlQuery q(database);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1, %2, min(id) AS firstrow FROM Cookbook GROUP BY %1, %2 ORDER BY firstrow")
+                        .arg(first, second)))
+            return keys;
+        while (q.next())
+            keys.append({q.value(0), q.value(1), q.value(2).toLongLong()});
+        return keys;
+    }
     NextValue firstValues(database, first, QString());
-    NextValue secondValues(database, second, first + QStringLiteral(" IS ?"));
+    NextValue secondValues(database, second, StoreEngine::sameAs(database, first));
     QSqlQuery firstRow(database);
     firstRow.setForwardOnly(true);
     // Within one pair the grouping index is in row order, so the first row
     // is a single probe too.
-    firstRow.prepare(QStringLiteral("SELECT id FROM Cookbook WHERE %1 IS ? AND %2 IS ? ORDER BY id LIMIT 1")
-                         .arg(first, second));
+    firstRow.prepare(QStringLiteral("SELECT id FROM Cookbook WHERE %1 AND %2 ORDER BY id LIMIT 1")
+                         .arg(StoreEngine::sameAs(database, first), StoreEngine::sameAs(database, second)));
 
     for (auto f = firstValues.first(); f; f = firstValues.after(*f)) {
         secondValues.prefixValues = {*f};
@@ -111,7 +124,8 @@ QList<IndexRow> TMainDataModule::indexKeyRows(const QString &firstField, const Q
         return rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, name FROM Cookbook WHERE %1 IS ? AND %2 IS ? ORDER BY id").arg(first, second));
+    q.prepare(QStringLiteral("SELECT id, name FROM Cookbook WHERE %1 AND %2 ORDER BY id")
+                  .arg(StoreEngine::sameAs(db(), first), StoreEngine::sameAs(db(), second)));
     q.addBindValue(key.first);
     q.addBindValue(key.second);
     if (!q.exec())
@@ -131,7 +145,8 @@ bool TMainDataModule::indexKeyHasRows(const QString &firstField, const QString &
         return false;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM Cookbook WHERE %1 IS ? AND %2 IS ? LIMIT 1").arg(first, second));
+    q.prepare(QStringLiteral("SELECT 1 FROM Cookbook WHERE %1 AND %2 LIMIT 1")
+                  .arg(StoreEngine::sameAs(db(), first), StoreEngine::sameAs(db(), second)));
     q.addBindValue(key.first);
     q.addBindValue(key.second);
     return q.exec() && q.next();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include "RecipeKeys.h"
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 
 #include "StringCryp.h"
@@ -28,15 +29,6 @@ using StoreQuery::run;
 QString fileNameOf(const QString &path)
 {
     return QFileInfo(path).fileName();
-}
-
-// The width checks of the file are named after their columns; a refusal
-// by one of them names the field that did not fit.
-QString refusedColumn(const QString &engineError)
-{
-    static const QRegularExpression check(QStringLiteral("CHECK constraint failed: (\\w+)"));
-    const QRegularExpressionMatch m = check.match(engineError);
-    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 PackageInfoRow packageInfoFromQuery(const QSqlQuery &q)
@@ -80,7 +72,9 @@ bool TMainDataModule::AddPackageInfoExecute(QString *error)
     q.addBindValue(CurPackageInfo.Author);
     q.addBindValue(CurPackageInfo.Intro);
     q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
-    return run(q, error);
+    const bool ok = run(q, error);
+    m_lastRefusal = q.lastError();
+    return ok;
 }
 
 bool TMainDataModule::AppendCurPackageExecute(QString *error)
@@ -130,15 +124,17 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     // twice. That viewer waits for this transaction and is then refused.
     QString engineError;
     if (!AddPackageInfoExecute(&engineError)) {
-        if (engineError.contains(QLatin1String("UNIQUE constraint failed: packageinfo.filename")))
+        if (StoreEngine::isUniqueViolation(m_lastRefusal))
             return fail(QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName));
+        if (const QString refusal = StoreQuery::refusalText(m_lastRefusal); !refusal.isEmpty())
+            return fail(refusal);
         return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
     }
 
     QString names;
     QSqlQuery insert(database);
     if (!insert.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, "
-                                       "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+                                       "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")))
         return fail(StoreQuery::failure(StoreQuery::Step::Prepare, errorText(insert)));
     insert.bindValue(9, fileName);
     std::optional<RecipeKeysTable::Writer> keys;
@@ -157,14 +153,18 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         insert.bindValue(7, value(row, Stype));
         insert.bindValue(8, value(row, Season));
         if (insert.exec()) {
-            if (keys && !keys->write(insert.lastInsertId().toLongLong(), name, value(row, Source), &engineError))
+            const std::optional<RowLocator> id = StoreQuery::insertedId(insert);
+            if (keys && (!id || !keys->write(*id, name, value(row, Source), &engineError)))
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
             continue;
         }
-        const QString engine = errorText(insert);
-        const QString refusedField = refusedColumn(engine);
-        if (refusedField.isEmpty())
-            return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engine));
+        const QString refusedField = StoreEngine::refusedConstraint(insert.lastError());
+        if (refusedField.isEmpty()) {
+            const QString refusal = StoreQuery::refusalText(insert.lastError());
+            return fail(refusal.isEmpty()
+                            ? QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, errorText(insert))
+                            : refusal);
+        }
         QString refused = fileName; // the package column holds the file name
         for (int f = 0; f < FieldCount; ++f) {
             if (refusedField == QLatin1String(fieldNames[f]))
@@ -179,8 +179,9 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
     if (!theme)
         return fail(QStringLiteral("无法建立主题“%1”：%2").arg(CurPackageInfo.Title, engineError));
+    announce(RecipesChanged | ThemesChanged);
     if (!database.commit())
-        return fail(StoreQuery::failure(StoreQuery::Step::Commit, errorText(database.lastError())));
+        return fail(StoreQuery::failure(StoreQuery::Step::Commit, database.lastError()));
     ImportedNames = names;
     emit themeAppended(CurPackageInfo.Title, *theme);
     return true;
@@ -243,6 +244,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
         database.rollback();
         return false;
     }
+    announce(RecipesChanged);
     return StoreQuery::commit(database, error);
 }
 
@@ -255,6 +257,8 @@ bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *erro
     q.addBindValue(fileName);
     if (!run(q, error))
         return false;
+    if (q.numRowsAffected() > 0)
+        announce(RecipesChanged);
     if (m_current.package == fileName && m_current.locator != NoLocator && !recipe(m_current.locator))
         m_current = {};
     return true;

@@ -60,18 +60,39 @@ template <typename Matches>
 void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, const QList<RowLocator> &bySound,
                  QList<TMainDataModule::SearchHit> &found)
 {
-    sqlite3 *engine = StoreEngine::handle(db);
-    if (!engine)
-        return;
     const char *sql = searched == Searched::Name ? "SELECT id, name, name FROM Cookbook ORDER BY id"
                                                  : "SELECT id, name, source FROM Cookbook ORDER BY id";
+    QList<TMainDataModule::SearchHit> soundOnly;
+    qsizetype nextBySound = 0;
+    // Whether a row the key did not match is found by its sound.
+    auto foundBySound = [&](RowLocator id) {
+        while (nextBySound < bySound.size() && bySound[nextBySound] < id)
+            ++nextBySound;
+        return nextBySound < bySound.size() && bySound[nextBySound] == id;
+    };
+    sqlite3 *engine = StoreEngine::handle(db);
+    if (!engine) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QString::fromLatin1(sql)))
+            return;
+        QByteArray value;
+        while (q.next()) {
+            const RowLocator id = q.value(0).toLongLong();
+            value = searched == Searched::Name ? q.value(2).toString().toUtf8() : q.value(2).toByteArray();
+            if (matches(QByteArrayView(value)))
+                found.append({id, q.value(1).toString()});
+            else if (foundBySound(id))
+                soundOnly.append({id, q.value(1).toString()});
+        }
+        found += soundOnly;
+        return;
+    }
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return;
     }
-    QList<TMainDataModule::SearchHit> soundOnly;
-    qsizetype nextBySound = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const RowLocator id = sqlite3_column_int64(stmt, 0);
         const void *bytes = searched == Searched::Name ? static_cast<const void *>(sqlite3_column_text(stmt, 2))
@@ -79,9 +100,7 @@ void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, c
         const QByteArrayView value(static_cast<const char *>(bytes), sqlite3_column_bytes(stmt, 2));
         QList<TMainDataModule::SearchHit> *into = &found;
         if (!matches(value)) {
-            while (nextBySound < bySound.size() && bySound[nextBySound] < id)
-                ++nextBySound;
-            if (nextBySound == bySound.size() || bySound[nextBySound] != id)
+            if (!foundBySound(id))
                 continue;
             into = &soundOnly;
         }
@@ -161,7 +180,7 @@ QStringList TMainDataModule::sourceNamesInIndexOrder() const
     // the name after it; the ORDER BY is put together from those two terms
     // only, in the directions the file gives.
     QString order;
-    {
+    if (!StoreEngine::isServer(db())) {
         QSqlQuery info(db());
         if (info.exec(QStringLiteral("PRAGMA index_xinfo(namelength)"))) {
             QStringList terms;
@@ -187,8 +206,9 @@ QStringList TMainDataModule::sourceNamesInIndexOrder() const
             order = terms.join(QStringLiteral(", "));
         }
     }
+    // A server library has the index as this program makes it.
     if (order.isEmpty())
-        order = QStringLiteral("length(name) DESC, name");
+        order = QStringLiteral("length(name) DESC, ") + StoreEngine::byCodePoint(db(), QStringLiteral("name"));
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT name FROM sourcelist ORDER BY %1, id").arg(order)))

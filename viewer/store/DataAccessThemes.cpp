@@ -68,12 +68,14 @@ std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, cons
                                                        QString *error)
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO themes (name, themelist) VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO themes (name, themelist) VALUES (?, ?) RETURNING id"));
     q.addBindValue(name);
     q.addBindValue(themelist);
     if (!run(q, error))
         return std::nullopt;
-    return q.lastInsertId().toLongLong();
+    const std::optional<RowLocator> row = StoreQuery::insertedId(q);
+    announce(ThemesChanged);
+    return row;
 }
 
 bool TMainDataModule::deleteTheme(RowLocator locator, QString *error)
@@ -81,17 +83,31 @@ bool TMainDataModule::deleteTheme(RowLocator locator, QString *error)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM themes WHERE id = ?"));
     q.addBindValue(locator);
-    return run(q, error);
+    if (!run(q, error))
+        return false;
+    announce(ThemesChanged);
+    return true;
 }
 
 bool TMainDataModule::SaveTheme(const ShownTheme &shown, QString *error)
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE themes SET name = ?, themelist = ? WHERE id = ?"));
+    // A theme written back unchanged (as on every change of selection)
+    // is no change for the other clients to hear of.
+    const QString list = ThemeList::join(shown.names);
+    q.prepare(QStringLiteral("UPDATE themes SET name = ?, themelist = ? WHERE id = ? AND NOT (%1 AND %2)")
+                  .arg(StoreEngine::sameAs(db(), QStringLiteral("name")),
+                       StoreEngine::sameAs(db(), QStringLiteral("themelist"))));
     q.addBindValue(shown.title);
-    q.addBindValue(ThemeList::join(shown.names));
+    q.addBindValue(list);
     q.addBindValue(shown.locator);
-    return run(q, error);
+    q.addBindValue(shown.title);
+    q.addBindValue(list);
+    if (!run(q, error))
+        return false;
+    if (q.numRowsAffected() > 0)
+        announce(ThemesChanged);
+    return true;
 }
 
 bool TMainDataModule::SaveCurThemeExecute(QString *error)
@@ -130,7 +146,10 @@ bool TMainDataModule::AddToTheme(const QString &recipeName, const QString &theme
     update.prepare(QStringLiteral("UPDATE themes SET themelist = ? WHERE id = ?"));
     update.addBindValue(kept + recipeName + kBar);
     update.addBindValue(row);
-    return run(update, error);
+    if (!run(update, error))
+        return false;
+    announce(ThemesChanged);
+    return true;
 }
 
 std::optional<RowLocator> TMainDataModule::appendPackageTheme(const QString &title, const QString &names,
@@ -160,7 +179,7 @@ QHash<QString, RowLocator> TMainDataModule::firstRecipesNamed(const QStringList 
     QSqlQuery q(db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT name, min(id) FROM Cookbook "
-                             "WHERE name IN (SELECT value FROM json_each(?)) GROUP BY name"));
+                             "WHERE name IN (%1) GROUP BY name").arg(StoreEngine::jsonTexts(db())));
     q.addBindValue(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
     if (!q.exec())
         return found;

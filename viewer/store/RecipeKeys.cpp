@@ -16,9 +16,10 @@ using StoreQuery::run;
 namespace {
 
 // The keys are ASCII; bound as text, since the table is strict about it.
+// No key is an empty text, never a null.
 QString text(const QByteArray &ascii)
 {
-    return QString::fromLatin1(ascii);
+    return ascii.isEmpty() ? QStringLiteral("") : QString::fromLatin1(ascii);
 }
 
 // The two inserts of one recipe's keys.
@@ -31,8 +32,11 @@ struct KeyInserts
         : name(db)
         , source(db)
     {
-        name.prepare(QStringLiteral("INSERT OR REPLACE INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?)"));
-        source.prepare(QStringLiteral("INSERT OR REPLACE INTO sourcekeys (id, sourcepinyin) VALUES (?, ?)"));
+        name.prepare(QStringLiteral("INSERT INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?) "
+                                    "ON CONFLICT (id) DO UPDATE SET namepinyin = excluded.namepinyin, "
+                                    "nameinitials = excluded.nameinitials"));
+        source.prepare(QStringLiteral("INSERT INTO sourcekeys (id, sourcepinyin) VALUES (?, ?) "
+                                      "ON CONFLICT (id) DO UPDATE SET sourcepinyin = excluded.sourcepinyin"));
     }
 
     bool insert(RowLocator id, const RecipeKeys &keys, QString *error)
@@ -59,10 +63,8 @@ bool exec(QSqlQuery &q, const char *sql, QString *error)
 
 bool exists(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                 "AND name IN ('recipekeys', 'sourcekeys')"))
-        && q.next() && q.value(0).toInt() == 2;
+    const QStringList tables = StoreEngine::tableNames(db);
+    return tables.contains(QStringLiteral("recipekeys")) && tables.contains(QStringLiteral("sourcekeys"));
 }
 
 bool addTo(QSqlDatabase &database, QString *error)
@@ -81,23 +83,33 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
     // behind could not attach to another recipe. The name keys have a
     // table of their own, apart from the long ingredient keys, so that a
     // name search reads little more than the names.
+    const bool server = StoreEngine::isServer(database);
     if (!exec(q,
-              "CREATE TABLE IF NOT EXISTS recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
-              "nameinitials TEXT NOT NULL DEFAULT '') STRICT",
+              server ? "CREATE TABLE IF NOT EXISTS recipekeys (id BIGINT PRIMARY KEY, namepinyin TEXT NOT NULL "
+                       "DEFAULT '', nameinitials TEXT NOT NULL DEFAULT '')"
+                     : "CREATE TABLE IF NOT EXISTS recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL "
+                       "DEFAULT '', nameinitials TEXT NOT NULL DEFAULT '') STRICT",
               error)
-        || !exec(q, "CREATE TABLE IF NOT EXISTS sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL DEFAULT '') STRICT",
+        || !exec(q,
+                 server ? "CREATE TABLE IF NOT EXISTS sourcekeys (id BIGINT PRIMARY KEY, sourcepinyin TEXT NOT NULL "
+                          "DEFAULT '')"
+                        : "CREATE TABLE IF NOT EXISTS sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL "
+                          "DEFAULT '') STRICT",
                  error))
         return false;
     // A file without a recipe table has nothing to fill.
-    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'cookbook' "
-                               "COLLATE NOCASE"))
-        || !q.next())
+    if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
         return true;
-    q.finish();
-    if (!exec(q,
-              "CREATE TRIGGER IF NOT EXISTS recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
-              "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
-              error))
+    // The server never rebuilds its recipe table, so its keys may follow
+    // their recipe out through the reference itself.
+    const bool deletesFollow = server
+        ? exec(q, "ALTER TABLE recipekeys ADD FOREIGN KEY (id) REFERENCES cookbook (id) ON DELETE CASCADE", error)
+            && exec(q, "ALTER TABLE sourcekeys ADD FOREIGN KEY (id) REFERENCES cookbook (id) ON DELETE CASCADE", error)
+        : exec(q,
+               "CREATE TRIGGER IF NOT EXISTS recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
+               "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
+               error);
+    if (!deletesFollow)
         return false;
 
     QSqlQuery rows(database);
@@ -141,11 +153,25 @@ bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QSt
 QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key)
 {
     QList<RowLocator> ids;
-    sqlite3 *engine = StoreEngine::handle(db);
-    if (key.isEmpty() || !engine)
+    if (key.isEmpty())
         return ids;
     const char *sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys ORDER BY id"
                                              : "SELECT id, sourcepinyin FROM sourcekeys ORDER BY id";
+    sqlite3 *engine = StoreEngine::handle(db);
+    if (!engine) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QString::fromLatin1(sql)))
+            return ids;
+        while (q.next()) {
+            const QByteArray first = q.value(1).toString().toLatin1();
+            const bool found = column == Column::Name ? key.matchesName(first, q.value(2).toString().toLatin1())
+                                                      : key.matches(first);
+            if (found)
+                ids.append(q.value(0).toLongLong());
+        }
+        return ids;
+    }
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);

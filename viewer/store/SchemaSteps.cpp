@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "RecipeKeys.h"
 #include "SchemaWideColumns.h"
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 
 #include <QSqlQuery>
@@ -41,31 +42,13 @@ bool runAll(QSqlDatabase &database, std::initializer_list<const char *> statemen
 // remove). A library without the table has nothing to key.
 bool uniquePackageFileNames(QSqlDatabase &database, QString *error)
 {
-    QSqlQuery q(database);
-    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'packageinfo' "
-                               "COLLATE NOCASE"))) {
-        if (error)
-            *error = StoreQuery::errorText(q);
-        return false;
-    }
-    if (!q.next())
+    if (!StoreEngine::hasTable(database, QStringLiteral("packageinfo")))
         return true;
     return runAll(database,
                   {"DELETE FROM packageinfo WHERE filename IS NOT NULL AND id NOT IN "
                    "(SELECT min(id) FROM packageinfo WHERE filename IS NOT NULL GROUP BY filename)",
                    "CREATE UNIQUE INDEX IF NOT EXISTS packageinfo_filename ON packageinfo (filename)"},
                   error);
-}
-
-bool setVersion(QSqlDatabase &database, int version, QString *error)
-{
-    QSqlQuery q(database);
-    // PRAGMA takes no bound parameters; the value is our own integer.
-    if (q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
-        return true;
-    if (error)
-        *error = StoreQuery::errorText(q);
-    return false;
 }
 
 // The index's groupings (the one it starts with and the five of its
@@ -83,16 +66,10 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
         "CREATE INDEX IF NOT EXISTS groupctype ON Cookbook (ctype, taste)",
         "CREATE INDEX IF NOT EXISTS groupseason ON Cookbook (season, ctype)",
     };
-    QSqlQuery q(database);
     // A file without the recipe table has nothing to index.
-    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Cookbook' COLLATE NOCASE"))) {
-        if (error)
-            *error = StoreQuery::errorText(q);
-        return false;
-    }
-    if (!q.next())
+    if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
         return true;
-    q.finish();
+    QSqlQuery q(database);
     for (const char *statement : statements) {
         if (!q.exec(QString::fromLatin1(statement))) {
             if (error)
@@ -123,25 +100,22 @@ bool upgrade(QSqlDatabase &database, int fromVersion, QString *error)
     if (fromVersion < FirstVersion || fromVersion >= TMainDataModule::SchemaVersion)
         return true;
     QSqlQuery q(database);
-    const auto sql = [&q, error](const QString &statement) {
-        if (q.exec(statement))
-            return true;
-        if (error)
-            *error = StoreQuery::errorText(q);
-        return false;
-    };
     for (const Step &step : steps()) {
         if (step.toVersion <= fromVersion)
             continue;
-        // The write lock is taken first and the version read under it: a
-        // second viewer opening the same old file waits for the first and
-        // then finds the step done, instead of failing on a lock upgrade.
-        if (!sql(QStringLiteral("BEGIN IMMEDIATE")))
+        // The schema lock is taken first and the version read under it: a
+        // second viewer opening the same old library waits for the first
+        // and then finds the step done.
+        if (!StoreEngine::beginSchemaChange(database, error))
             return false;
-        const bool done = sql(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() >= step.toVersion;
-        q.finish();
-        const bool ok = done || (step.apply(database, error) && setVersion(database, step.toVersion, error));
-        if (!ok || !sql(QStringLiteral("COMMIT"))) {
+        const bool done = StoreEngine::version(database) >= step.toVersion;
+        bool ok = done || (step.apply(database, error) && StoreEngine::setVersion(database, step.toVersion, error));
+        if (ok && !q.exec(QStringLiteral("COMMIT"))) {
+            ok = false;
+            if (error)
+                *error = StoreQuery::errorText(q);
+        }
+        if (!ok) {
             QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
             return false;
         }

@@ -1,5 +1,6 @@
 #include "SchemaWideColumns.h"
 
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 
 #include <QSqlQuery>
@@ -19,11 +20,15 @@ bool widenRecipeColumns(QSqlDatabase &database, QString *error)
     };
 
     // A file without the recipe table has nothing to widen.
-    if (!exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Cookbook' COLLATE NOCASE")))
-        return false;
-    if (!q.next())
+    if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
         return true;
-    q.finish();
+
+    // The server changes a check in place.
+    if (StoreEngine::isServer(database)) {
+        return exec(QStringLiteral("ALTER TABLE cookbook DROP CONSTRAINT name, "
+                                   "ADD CONSTRAINT name CHECK (length(name) <= 60), DROP CONSTRAINT time, "
+                                   "ADD CONSTRAINT time CHECK (length(time) <= 10)"));
+    }
 
     // SQLite cannot change a CHECK in place: copy into a table of the new
     // shape and put it in the old one's place. Dropping the old table drops

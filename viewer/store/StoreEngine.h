@@ -1,24 +1,65 @@
 #pragma once
 
-// The SQLite connection behind the store's database, for the scans that
-// read every row and look at values where the engine holds them; not for
+// What differs between the two engines a library lives in: the local
+// SQLite file and a shared PostgreSQL server. Every statement of the store
+// that is not plain SQL both engines read the same way takes its pieces
+// from here, so the rest of the store stays one set of queries. Not for
 // use outside the store.
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
 namespace StoreEngine {
 
-// Nothing when the database is not an SQLite one; a scan then finds nothing.
-inline sqlite3 *handle(const QSqlDatabase &db)
+enum class Kind { Sqlite, Postgres };
+
+Kind kind(const QSqlDatabase &db);
+inline bool isServer(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return kind(db) == Kind::Postgres;
 }
+
+// The SQLite connection behind the database, for the scans that read
+// every row and look at values where the engine holds them; nothing for a
+// server library.
+sqlite3 *handle(const QSqlDatabase &db);
+
+// Whether the server connection broke under the driver (a statement on it
+// failed for it); the store then connects anew. False for the local file.
+bool connectionBroken(const QSqlDatabase &db);
+
+// The names of the library's tables (as the engine spells them).
+QStringList tableNames(const QSqlDatabase &db, QString *error = nullptr);
+// Whether a table of that name exists, compared without case.
+bool hasTable(const QSqlDatabase &db, const QString &name);
+
+// The schema version the library records; 0 when it records none.
+int version(const QSqlDatabase &db);
+bool setVersion(QSqlDatabase &db, int version, QString *error);
+
+// Opens a transaction that holds the library's schema lock: a second
+// program opening the same library waits here until the first is done.
+bool beginSchemaChange(QSqlDatabase &db, QString *error);
+
+// "column matches the bound value, a null matching a null".
+QString sameAs(const QSqlDatabase &db, const QString &column);
+// An ORDER BY term sorting text by its characters' code points, whatever
+// the server's locale, as the local file sorts.
+QString byCodePoint(const QSqlDatabase &db, const QString &column);
+// A subquery giving the texts of one bound JSON array of strings.
+QString jsonTexts(const QSqlDatabase &db);
+
+// Reading a refusal by its engine code, never by its wording.
+bool isUniqueViolation(const QSqlError &error);
+bool isCheckViolation(const QSqlError &error);
+bool isReadOnlyRefusal(const QSqlError &error);
+bool isConnectionLost(const QSqlError &error);
+// The constraint (named after its column) that refused a value; empty
+// when the engine's text does not name one.
+QString refusedConstraint(const QSqlError &error);
 
 } // namespace StoreEngine

@@ -3,11 +3,16 @@
 // Query helpers shared by the files of the recipe store (DataAccess*.cpp);
 // not for use outside the store.
 
+#include "StoreEngine.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 namespace StoreQuery {
 
@@ -42,6 +47,23 @@ inline QString failure(Step step, const QString &engineText)
     return QStringLiteral("数据库无法保存改动：%1").arg(engineText);
 }
 
+// The sentence for a refusal the user can act on, whatever step it came
+// from; empty for the others.
+inline QString refusalText(const QSqlError &e)
+{
+    if (StoreEngine::isReadOnlyRefusal(e))
+        return QStringLiteral("这个共享菜谱库只允许查看");
+    if (StoreEngine::isConnectionLost(e))
+        return QStringLiteral("和共享菜谱库的连接断了，请检查网络后再试一次。");
+    return {};
+}
+
+inline QString failure(Step step, const QSqlError &e)
+{
+    const QString refusal = refusalText(e);
+    return refusal.isEmpty() ? failure(step, errorText(e)) : refusal;
+}
+
 inline bool run(QSqlQuery &q, QString *error)
 {
     // A refused prepare leaves the engine's reason on the query; running
@@ -49,14 +71,25 @@ inline bool run(QSqlQuery &q, QString *error)
     // prepared.
     if (!q.isActive() && q.lastError().isValid()) {
         if (error)
-            *error = failure(Step::Prepare, errorText(q));
+            *error = failure(Step::Prepare, q.lastError());
         return false;
     }
     if (q.exec())
         return true;
     if (error)
-        *error = failure(Step::Exec, errorText(q));
+        *error = failure(Step::Exec, q.lastError());
     return false;
+}
+
+// The id an INSERT … RETURNING id gave its row, once it ran; the
+// statement is done afterwards. Both engines hand the id back this way.
+inline std::optional<qint64> insertedId(QSqlQuery &q)
+{
+    if (!q.next())
+        return std::nullopt;
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
 }
 
 // Starts or ends a transaction; the engine's reason on failure.
@@ -65,7 +98,7 @@ inline bool begin(QSqlDatabase &database, QString *error)
     if (database.transaction())
         return true;
     if (error)
-        *error = failure(Step::Exec, errorText(database.lastError()));
+        *error = failure(Step::Exec, database.lastError());
     return false;
 }
 
@@ -74,7 +107,7 @@ inline bool commit(QSqlDatabase &database, QString *error)
     if (database.commit())
         return true;
     if (error)
-        *error = failure(Step::Commit, errorText(database.lastError()));
+        *error = failure(Step::Commit, database.lastError());
     database.rollback();
     return false;
 }

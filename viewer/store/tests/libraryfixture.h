@@ -2,6 +2,7 @@
 
 #include "DataAccess.h"
 #include "StringCryp.h"
+#include "serverfixture.h"
 #include "gbktext.h"
 
 #include <QDir>
@@ -13,11 +14,25 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
-// A program folder in a temporary directory with an empty library.
+// Where a test library lives: the local file or a database on the test
+// server. The store's tests run on both through the same fixture.
+enum class Engine { Local, Server };
+
+inline std::string engineName(const testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::Local ? "Local" : "Server";
+}
+
+// A program folder in a temporary directory with an empty library: the
+// file in it, or an empty database on the test server that the store gives
+// its tables when it opens it.
 struct TempLibrary
 {
     QTemporaryDir dir;
+    std::optional<ServerDatabase> server;
     std::unique_ptr<TMainDataModule> store;
 
     QString appDir() const { return dir.path() + QLatin1Char('/'); }
@@ -28,8 +43,32 @@ struct TempLibrary
             QString error;
             EXPECT_TRUE(TMainDataModule::CreateLibrary(appDir() + "data/cookbook.mdb", &error)) << error.toStdString();
         }
-        store = std::make_unique<TMainDataModule>(appDir());
+        store = newStore();
     }
+
+    explicit TempLibrary(Engine engine)
+        : TempLibrary(engine == Engine::Local)
+    {
+        if (engine == Engine::Server) {
+            server.emplace();
+            store->setServer(server->connection());
+        }
+    }
+
+    bool onServer() const { return server.has_value(); }
+
+    // Another store on the same library, as a second viewer would open it.
+    std::unique_ptr<TMainDataModule> newStore() const
+    {
+        auto other = std::make_unique<TMainDataModule>(appDir());
+        if (server)
+            other->setServer(server->connection());
+        return other;
+    }
+
+    // Runs statements on the library through a connection of its own;
+    // answers the first column of the last statement's first row.
+    QVariant sql(const QStringList &statements) const;
 
     void open()
     {
@@ -73,6 +112,23 @@ inline QVariant onLibraryFile(const QString &appDir, const QStringList &statemen
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
     return last;
 }
+
+inline QVariant TempLibrary::sql(const QStringList &statements) const
+{
+    return server ? server->exec(statements) : onLibraryFile(appDir(), statements);
+}
+
+// A test suite run once on each engine: TEST_P(Suite, Name) with a
+// TempLibrary lib(GetParam()).
+class EngineTest : public testing::TestWithParam<Engine>
+{
+};
+
+#define KS_ON_BOTH_ENGINES(Suite)                                                                                    \
+    class Suite : public EngineTest                                                                                  \
+    {                                                                                                                \
+    };                                                                                                               \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::Values(Engine::Local, Engine::Server), engineName)
 
 // The names of search hits, in their order.
 inline QStringList hitNames(const QList<TMainDataModule::SearchHit> &hits)

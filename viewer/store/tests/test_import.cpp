@@ -56,9 +56,11 @@ TEST(ThemeStore, ListFormatReadsWholeEntriesUpToTheLastBar)
     EXPECT_EQ(ThemeList::join({}), QString());
 }
 
-TEST(ThemeStore, SaveCurThemeWritesWhatTheWindowShows)
+KS_ON_BOTH_ENGINES(ThemeStoreOnEngines);
+
+TEST_P(ThemeStoreOnEngines, SaveCurThemeWritesWhatTheWindowShows)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     TMainDataModule &store = *lib.store;
     const RowLocator a = *store.appendTheme("早餐", "油条|豆浆|");
@@ -87,7 +89,7 @@ TEST(ThemeStore, SaveCurThemeWritesWhatTheWindowShows)
     EXPECT_EQ(themeTitles(store), QStringList{"晚餐"});
 }
 
-TEST(ThemeStore, AddToThemeAddsWholeNamesOnce)
+TEST_P(ThemeStoreOnEngines, AddToThemeAddsWholeNamesOnce)
 {
     const struct { const char *list; const char *recipe; bool added; const char *after; } cases[] = {
         {"", "红烧鱼", true, "红烧鱼|"},
@@ -97,7 +99,7 @@ TEST(ThemeStore, AddToThemeAddsWholeNamesOnce)
         {"红烧鱼|清蒸", "烧鱼", true, "红烧鱼|烧鱼|"}, // the unterminated tail was never an entry
     };
     for (const auto &c : cases) {
-        TempLibrary lib;
+        TempLibrary lib(GetParam());
         lib.open();
         const RowLocator row = *lib.store->appendTheme("家宴", QString::fromUtf8(c.list));
         QString error;
@@ -107,9 +109,9 @@ TEST(ThemeStore, AddToThemeAddsWholeNamesOnce)
     }
 }
 
-TEST(ThemeStore, AddToThemeChangesOnlyTheFirstOfTheTitleAndLeavesTheWindowAlone)
+TEST_P(ThemeStoreOnEngines, AddToThemeChangesOnlyTheFirstOfTheTitleAndLeavesTheWindowAlone)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     TMainDataModule &store = *lib.store;
     const RowLocator onPage = lib.add("宫保鸡丁");
@@ -133,9 +135,9 @@ TEST(ThemeStore, AddToThemeChangesOnlyTheFirstOfTheTitleAndLeavesTheWindowAlone)
     EXPECT_EQ(store.currentLocator(), onPage);
 }
 
-TEST(ThemeStore, FirstRecipesNamedFindsTheFirstRowOfEachName)
+TEST_P(ThemeStoreOnEngines, FirstRecipesNamedFindsTheFirstRowOfEachName)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator a = lib.add("红烧鱼");
     lib.add("红烧鱼");
@@ -154,7 +156,8 @@ namespace {
 struct ImportLibrary : TempLibrary
 {
     FakeWindow window;
-    ImportLibrary()
+    explicit ImportLibrary(Engine engine = Engine::Local)
+        : TempLibrary(engine)
     {
         open();
         window.attach(*store);
@@ -183,9 +186,11 @@ struct ImportLibrary : TempLibrary
 
 } // namespace
 
-TEST(PackageImport, RecipesInfoRowAndThemeInPackageOrder)
+KS_ON_BOTH_ENGINES(PackageImportOnEngines);
+
+TEST_P(PackageImportOnEngines, RecipesInfoRowAndThemeInPackageOrder)
 {
-    ImportLibrary lib;
+    ImportLibrary lib(GetParam());
     TMainDataModule &store = *lib.store;
     const RowLocator shownRow = *store.appendTheme("我的", "");
     lib.window.shown = ShownTheme{shownRow, "我的", {"拍黄瓜"}};
@@ -320,9 +325,9 @@ TEST(PackageImport, EmptyOrDamagedLibraryIsNamedAndTakesNoImport)
     }
 }
 
-TEST(PackageImport, LookupGoesByFileNameOnly)
+TEST_P(PackageImportOnEngines, LookupGoesByFileNameOnly)
 {
-    ImportLibrary lib;
+    ImportLibrary lib(GetParam());
     lib.importFile(lib.appDir() + "old/xiaochao.cpk", packageHeader("家常小炒"), packageRecipes({}));
     RowLocator row = NoLocator;
     EXPECT_TRUE(lib.store->SearchPackageInfo(lib.packagePath("xiaochao.cpk"), &row));
@@ -334,9 +339,9 @@ TEST(PackageImport, LookupGoesByFileNameOnly)
     EXPECT_FALSE(lib.store->SearchPackageInfo(lib.packagePath("xiaochao.cpk")));
 }
 
-TEST(PackageImport, RemovalTakesExactlyThatPackagesRecipes)
+TEST_P(PackageImportOnEngines, RemovalTakesExactlyThatPackagesRecipes)
 {
-    ImportLibrary lib;
+    ImportLibrary lib(GetParam());
     TMainDataModule &store = *lib.store;
     const RowLocator own = lib.add("鱼香肉丝"); // typed in, from no package
     lib.importFile(lib.packagePath("a.cpk"), packageHeader("甲"),
@@ -361,7 +366,7 @@ TEST(PackageImport, RemovalTakesExactlyThatPackagesRecipes)
     EXPECT_EQ(store.recipeCount(), 3);
 }
 
-TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
+TEST_P(PackageImportOnEngines, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
 {
     // Every value of an editor's package fits the table; a package whose
     // columns another program made wider can still hold one that does not.
@@ -381,7 +386,7 @@ TEST(PackageImport, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
         return wide;
     };
     for (const auto &c : cases) {
-        ImportLibrary lib;
+        ImportLibrary lib(GetParam());
         TMainDataModule &store = *lib.store;
         const RowLocator shownRow = *store.appendTheme("我的", "");
         lib.window.shown = ShownTheme{shownRow, "我的", {}};
@@ -432,9 +437,9 @@ TEST(PackageImport, MissingTableIsNamed)
 
 // Two viewers on one library import the same file at the same moment: one
 // stores it, the other is told it is already imported.
-TEST(PackageImport, TwoViewersImportingOneFileStoreItOnce)
+TEST_P(PackageImportOnEngines, TwoViewersImportingOneFileStoreItOnce)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     const QString path = lib.appDir() + "packages/a.cpk";
     writePackage(path, packageHeader("杭帮菜"),
                  packageRecipes({{"西湖醋鱼", "", "", ""}, {"东坡肉", "", "", ""}}));
@@ -443,7 +448,8 @@ TEST(PackageImport, TwoViewersImportingOneFileStoreItOnce)
     bool imported[2] = {};
     QString errors[2];
     auto viewer = [&](int i) {
-        TMainDataModule store(lib.appDir());
+        const auto opened = lib.newStore();
+        TMainDataModule &store = *opened;
         if (!store.OpenMDBExecute(&errors[i]))
             return;
         store.CurPackagePath = path;

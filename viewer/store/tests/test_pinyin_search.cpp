@@ -15,7 +15,7 @@ using Hits = QList<TMainDataModule::SearchHit>;
 // Rows of the name keys and of the ingredient keys, as "names/ingredients".
 QString keyRows(const TempLibrary &lib)
 {
-    return onLibraryFile(lib.appDir(), {"SELECT (SELECT count(*) FROM recipekeys) || '/' || (SELECT count(*) FROM sourcekeys)"})
+    return lib.sql({"SELECT (SELECT count(*) FROM recipekeys) || '/' || (SELECT count(*) FROM sourcekeys)"})
         .toString();
 }
 
@@ -111,7 +111,8 @@ namespace {
 // A small library: the names and ingredient texts the search cases need.
 struct SoundLibrary : TempLibrary
 {
-    SoundLibrary()
+    explicit SoundLibrary(Engine engine = Engine::Local)
+        : TempLibrary(engine)
     {
         open();
         add("宫保鸡丁", {}, {}, "鸡胸肉 300克\r\n花生米 50克");
@@ -127,9 +128,11 @@ struct SoundLibrary : TempLibrary
 
 } // namespace
 
-TEST(SoundSearch, NameKeysAgainstASmallLibrary)
+KS_ON_BOTH_ENGINES(SoundSearchOnEngines);
+
+TEST_P(SoundSearchOnEngines, NameKeysAgainstASmallLibrary)
 {
-    SoundLibrary lib;
+    SoundLibrary lib(GetParam());
     const struct { QString key; QStringList found; } cases[] = {
         {"gongbaojiding", {"宫保鸡丁"}},
         {"gong bao", {"宫保鸡丁"}},
@@ -168,9 +171,9 @@ TEST(SoundSearch, NameKeysAgainstASmallLibrary)
     }
 }
 
-TEST(SoundSearch, IngredientKeysAgainstASmallLibrary)
+TEST_P(SoundSearchOnEngines, IngredientKeysAgainstASmallLibrary)
 {
-    SoundLibrary lib;
+    SoundLibrary lib(GetParam());
     const struct { QString key; QStringList found; } cases[] = {
         {"tudou", {"土豆炖牛腩"}},
         {"td", {"土豆炖牛腩"}},
@@ -244,9 +247,9 @@ TEST(SoundSearch, FileWithoutRecipeTableStillOpens)
     EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
 }
 
-TEST(SoundSearch, PackageImportFillsPinyinAndRemovalTakesItAway)
+TEST_P(SoundSearchOnEngines, PackageImportFillsPinyinAndRemovalTakesItAway)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     lib.add("清蒸鲈鱼", {}, {}, "鲈鱼 1条");
     lib.store->CurPackagePath = lib.appDir() + "packages/dongbei.cpk";

@@ -15,9 +15,11 @@ using Hits = QList<TMainDataModule::SearchHit>;
 
 // "中文" is D6 D0 CE C4 in GBK, and D0 CE is "形"; "丄" is 81 41, whose
 // trail byte is "A". Neither key occurs in those texts.
-TEST(RecipeSearch, ByNameInTableOrderWholeCharactersAndCase)
+KS_ON_BOTH_ENGINES(RecipeSearchOnEngines);
+
+TEST_P(RecipeSearchOnEngines, ByNameInTableOrderWholeCharactersAndCase)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator exact = lib.add("鸡");
     lib.add("宫保鸡丁");
@@ -50,9 +52,9 @@ TEST(RecipeSearch, ByNameInTableOrderWholeCharactersAndCase)
     EXPECT_EQ(hits.first().locator, exact);
 }
 
-TEST(RecipeSearch, BySourceOnlyOnCharacterBoundaries)
+TEST_P(RecipeSearchOnEngines, BySourceOnlyOnCharacterBoundaries)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator lamb = lib.add("葱爆羊肉", {}, {}, "羊肉 300克\r\n葱 2根");
     lib.add("中文菜", {}, {}, "中文");
@@ -122,9 +124,11 @@ TEST(IngredientList, IndexOrderDecidesOverlappingNames)
     EXPECT_EQ(lib.store->currentLocator(), dish);
 }
 
-TEST(IngredientList, AcrossRecipesEachNameOnceAtItsFirstPlace)
+KS_ON_BOTH_ENGINES(IngredientListOnEngines);
+
+TEST_P(IngredientListOnEngines, AcrossRecipesEachNameOnceAtItsFirstPlace)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     for (const char *n : {"葱白", "白糖", "白", "姜", "糖", "形", "A", "Tofu"})
         ASSERT_TRUE(lib.store->appendSourceName(QString::fromUtf8(n)));
@@ -184,9 +188,11 @@ TEST(IngredientList, ShortNamesInsideLongerOnesAreNoEntries)
     }
 }
 
-TEST(RecipeStore, LocatorAtFollowsTableOrder)
+KS_ON_BOTH_ENGINES(RecipeStoreOnEngines);
+
+TEST_P(RecipeStoreOnEngines, LocatorAtFollowsTableOrder)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator a = lib.add("甲");
     const RowLocator b = lib.add("乙");
@@ -200,10 +206,10 @@ TEST(RecipeStore, LocatorAtFollowsTableOrder)
 
 // Removals leave gaps in the ids; the draw must land on existing rows only
 // and favour none of them, also when gaps are most of the id range.
-TEST(RecipeStore, RandomRowIsUniformOverExistingRows)
+TEST_P(RecipeStoreOnEngines, RandomRowIsUniformOverExistingRows)
 {
     for (const int keepEvery : {2, 100}) {
-        TempLibrary lib;
+        TempLibrary lib(GetParam());
         lib.open();
         QList<RowLocator> kept;
         for (int i = 0; i < 4 * keepEvery; ++i) {
@@ -226,7 +232,7 @@ TEST(RecipeStore, RandomRowIsUniformOverExistingRows)
         for (const RowLocator row : kept)
             EXPECT_NEAR(hits.value(row), Draws / 4, Draws / 20) << keepEvery << " " << row;
     }
-    TempLibrary empty;
+    TempLibrary empty(GetParam());
     empty.open();
     QRandomGenerator random(1);
     EXPECT_FALSE(empty.store->moveToRandom(random));

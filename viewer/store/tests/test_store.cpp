@@ -173,9 +173,11 @@ TEST(Store, CreatedFileCarriesVersionAndIngredientIndex)
 
 // --- widths and locators ------------------------------------------------------
 
-TEST(Store, WidthsAreEnforcedByTheFileAndNamed)
+KS_ON_BOTH_ENGINES(StoreOnEngines);
+
+TEST_P(StoreOnEngines, WidthsAreEnforcedByTheFileAndNamed)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const struct { const char *field; int width; } widths[] = {
         {"name", 60}, {"style", 10}, {"ctype", 10}, {"time", 10}, {"taste", 10}, {"stype", 10}, {"season", 10}, {"package", 255},
@@ -256,9 +258,9 @@ TEST(Store, NarrowLibraryIsWidenedKeepingRowsAndLocators)
     EXPECT_TRUE(lib.store->appendRecipe(longTime, &error).has_value()) << error.toStdString();
 }
 
-TEST(Store, LocatorsAreNeverReused)
+TEST_P(StoreOnEngines, LocatorsAreNeverReused)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator a = lib.add("红烧肉");
     const RowLocator b = lib.add("糖醋排骨");
@@ -273,18 +275,18 @@ TEST(Store, LocatorsAreNeverReused)
 
     // Removing the last row and reopening must not hand its key out again.
     ASSERT_TRUE(lib.store->deleteRecipe(c));
-    TMainDataModule reopened(lib.appDir());
-    ASSERT_TRUE(reopened.OpenMDBExecute());
+    const auto reopened = lib.newStore();
+    ASSERT_TRUE(reopened->OpenMDBExecute());
     CookbookRow row;
     row.name = "新菜";
-    const auto d = reopened.appendRecipe(row);
+    const auto d = reopened->appendRecipe(row);
     ASSERT_TRUE(d.has_value());
     EXPECT_GT(*d, c);
 }
 
-TEST(Store, IndexRowsFollowTableOrderAndLimit)
+TEST_P(StoreOnEngines, IndexRowsFollowTableOrderAndLimit)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     ASSERT_TRUE(lib.store->beginChanges());
     for (int i = 0; i < 600; ++i)

@@ -1,0 +1,40 @@
+#pragma once
+
+// A library on a PostgreSQL server: how the store reaches it and the
+// tables a new one starts with. Internal to the recipe store.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace ServerLibrary {
+
+// The limits every connection to a server library gets: a stalled
+// network must never hold the window. Seconds, milliseconds.
+constexpr int ConnectTimeoutSeconds = 5;
+constexpr int StatementTimeoutMs = 30000;
+
+// Whether the user's setting carries a password: the program never keeps
+// one (libpq's password file holds it).
+bool holdsPassword(const QString &server);
+
+// The driver's connection options for the user's setting, which is a
+// libpq connection string ("host=… dbname=…") or the name of a service of
+// the libpq service file. The user's own values win over the limits set
+// here.
+QString connectOptions(const QString &server);
+
+// The server as the user wrote it, for messages: the setting without
+// anything that looks like a secret.
+QString displayName(const QString &server);
+
+// Gives an empty server database the library's tables at the first
+// version, under the schema lock; a library that has them is left alone.
+bool createTables(QSqlDatabase &database, QString *error);
+
+// The channel on which every client announces its changes.
+inline QString changeChannel()
+{
+    return QStringLiteral("kitchenshelf_changes");
+}
+
+} // namespace ServerLibrary

@@ -1,0 +1,196 @@
+#include "StoreEngine.h"
+
+#include "StoreQuery.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace StoreEngine {
+
+namespace {
+
+// The key of the server's advisory lock that orders schema changes; any
+// fixed number no other program of the database is likely to take.
+constexpr qint64 SchemaLockKey = 0x4b53686c66;
+
+bool exec(QSqlQuery &q, const QString &sql, QString *error)
+{
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = StoreQuery::errorText(q);
+    return false;
+}
+
+} // namespace
+
+Kind kind(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Kind::Postgres : Kind::Sqlite;
+}
+
+sqlite3 *handle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool connectionBroken(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+QStringList tableNames(const QSqlDatabase &db, QString *error)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = isServer(db)
+        ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    if (!exec(q, sql, error))
+        return names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool hasTable(const QSqlDatabase &db, const QString &name)
+{
+    return tableNames(db).contains(name, Qt::CaseInsensitive);
+}
+
+int version(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!isServer(db))
+        return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+    // A server library keeps its version in a table of one row.
+    if (!hasTable(db, QStringLiteral("libraryversion")))
+        return 0;
+    return q.exec(QStringLiteral("SELECT max(version) FROM libraryversion")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool setVersion(QSqlDatabase &db, int version, QString *error)
+{
+    QSqlQuery q(db);
+    if (!isServer(db)) {
+        // PRAGMA takes no bound parameters; the value is our own integer.
+        return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(version), error);
+    }
+    // The table comes with the library's first tables (ServerLibrary.cpp).
+    if (!exec(q, QStringLiteral("DELETE FROM libraryversion"), error))
+        return false;
+    q.prepare(QStringLiteral("INSERT INTO libraryversion (version) VALUES (?)"));
+    q.addBindValue(version);
+    return StoreQuery::run(q, error);
+}
+
+bool beginSchemaChange(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!isServer(db)) {
+        // The write lock first: a second viewer opening the same old file
+        // waits for the first instead of failing on a lock upgrade.
+        return exec(q, QStringLiteral("BEGIN IMMEDIATE"), error);
+    }
+    // A step may take a while on a large library; the other clients wait
+    // on the lock meanwhile instead of giving up after the usual limit.
+    if (!exec(q, QStringLiteral("BEGIN"), error))
+        return false;
+    if (exec(q, QStringLiteral("SET LOCAL statement_timeout = 0"), error)) {
+        q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        q.addBindValue(SchemaLockKey);
+        if (StoreQuery::run(q, error))
+            return true;
+    }
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+QString sameAs(const QSqlDatabase &db, const QString &column)
+{
+    return column + (isServer(db) ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
+QString byCodePoint(const QSqlDatabase &db, const QString &column)
+{
+    // "C" compares the UTF-8 bytes, which order as code points do, as the
+    // local file's BINARY comparison does.
+    return isServer(db) ? column + QStringLiteral(" COLLATE \"C\"") : column;
+}
+
+QString jsonTexts(const QSqlDatabase &db)
+{
+    return isServer(db) ? QStringLiteral("SELECT json_array_elements_text(CAST(? AS json))")
+                        : QStringLiteral("SELECT value FROM json_each(?)");
+}
+
+namespace {
+
+// SQLite's extended result codes (the store turns them on at open) and
+// the server's SQLSTATEs.
+bool codeIs(const QSqlError &error, std::initializer_list<const char *> codes)
+{
+    const QString code = error.nativeErrorCode();
+    for (const char *c : codes) {
+        if (code == QLatin1String(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isUniqueViolation(const QSqlError &error)
+{
+    return codeIs(error, {"2067", "1555", "23505"});
+}
+
+bool isCheckViolation(const QSqlError &error)
+{
+    return codeIs(error, {"275", "23514"});
+}
+
+bool isReadOnlyRefusal(const QSqlError &error)
+{
+    // insufficient_privilege, read_only_sql_transaction
+    return codeIs(error, {"42501", "25006"});
+}
+
+bool isConnectionLost(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    // Class 08 is a connection fault, 57P0x a server shutting down; a
+    // connection that broke under the driver leaves no code at all.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    return code.isEmpty() && error.type() == QSqlError::ConnectionError;
+}
+
+QString refusedConstraint(const QSqlError &error)
+{
+    if (!isCheckViolation(error))
+        return {};
+    static const QRegularExpression sqlite(QStringLiteral("CHECK constraint failed: (\\w+)"));
+    static const QRegularExpression server(QStringLiteral("check constraint \"(\\w+)\""));
+    const QString text = error.databaseText();
+    for (const QRegularExpression *re : {&sqlite, &server}) {
+        const QRegularExpressionMatch m = re->match(text);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return {};
+}
+
+} // namespace StoreEngine
