@@ -114,7 +114,7 @@ QSqlDatabase TMainDataModule::db() const
     QSqlDatabase database = QSqlDatabase::database(m_connection, false);
     // The action after one that lost the server connects anew; what
     // others changed meanwhile reaches the window as their changes do.
-    if (isServerLibrary() && database.isOpen() && StoreEngine::connectionBroken(database)) {
+    if (m_serverReached && StoreEngine::connectionBroken(database)) {
         auto *self = const_cast<TMainDataModule *>(this);
         database.close();
         if (self->connectServer(database, nullptr)) {
@@ -162,6 +162,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
         open = false;
     m_hasRecipeKeys = false;
     m_writable = true;
+    m_serverReached = false;
     m_current = {};
     if (isServerLibrary())
         return openServer(error);
@@ -206,6 +207,7 @@ bool TMainDataModule::openServer(QString *error)
     if (!openTables(database, error))
         return false;
     listenForChanges(database);
+    m_serverReached = true;
     // A role that may only read sees the commands that change the library
     // disabled, instead of being refused one at a time.
     QSqlQuery q(database);

@@ -329,6 +329,8 @@ private:
     QString m_server;
     QString m_connection;
     bool m_writable = true;
+    // The server library opened: a connection broken later is made anew.
+    bool m_serverReached = false;
     int m_heardChanges = 0;
     // The engine's refusal of the last package record, read by its code.
     QSqlError m_lastRefusal;

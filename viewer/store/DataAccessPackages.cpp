@@ -113,9 +113,13 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     if (!StoreQuery::begin(database, error))
         return false;
     auto fail = [&](const QString &message) {
-        database.rollback();
+        // A connection lost on the way is the whole story: the server
+        // dropped the transaction with it.
+        const bool lost = StoreEngine::connectionBroken(database);
+        if (!lost)
+            database.rollback();
         if (error)
-            *error = message;
+            *error = lost ? StoreQuery::connectionLostText() : message;
         return false;
     };
 

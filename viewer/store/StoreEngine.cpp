@@ -41,13 +41,18 @@ sqlite3 *handle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-bool connectionBroken(const QSqlDatabase &db)
+bool connectionBroken(const QSqlDriver *driver)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    // The driver closes itself when it meets a dead connection.
+    if (!driver->isOpen())
+        return true;
+    const QVariant handle = driver->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
         return false;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
 QStringList tableNames(const QSqlDatabase &db, QString *error)

@@ -7,6 +7,7 @@
 // use outside the store.
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,11 @@ sqlite3 *handle(const QSqlDatabase &db);
 
 // Whether the server connection broke under the driver (a statement on it
 // failed for it); the store then connects anew. False for the local file.
-bool connectionBroken(const QSqlDatabase &db);
+bool connectionBroken(const QSqlDriver *driver);
+inline bool connectionBroken(const QSqlDatabase &db)
+{
+    return connectionBroken(db.driver());
+}
 
 // The names of the library's tables (as the engine spells them).
 QStringList tableNames(const QSqlDatabase &db, QString *error = nullptr);

@@ -49,12 +49,17 @@ inline QString failure(Step step, const QString &engineText)
 
 // The sentence for a refusal the user can act on, whatever step it came
 // from; empty for the others.
+inline QString connectionLostText()
+{
+    return QStringLiteral("和共享菜谱库的连接断了，请检查网络后再试一次。");
+}
+
 inline QString refusalText(const QSqlError &e)
 {
     if (StoreEngine::isReadOnlyRefusal(e))
         return QStringLiteral("这个共享菜谱库只允许查看");
     if (StoreEngine::isConnectionLost(e))
-        return QStringLiteral("和共享菜谱库的连接断了，请检查网络后再试一次。");
+        return connectionLostText();
     return {};
 }
 
@@ -64,6 +69,15 @@ inline QString failure(Step step, const QSqlError &e)
     return refusal.isEmpty() ? failure(step, errorText(e)) : refusal;
 }
 
+// The same for a statement, whose connection may have broken under it
+// without a code to say so.
+inline QString failure(Step step, const QSqlQuery &q)
+{
+    if (StoreEngine::connectionBroken(q.driver()))
+        return connectionLostText();
+    return failure(step, q.lastError());
+}
+
 inline bool run(QSqlQuery &q, QString *error)
 {
     // A refused prepare leaves the engine's reason on the query; running
@@ -71,13 +85,13 @@ inline bool run(QSqlQuery &q, QString *error)
     // prepared.
     if (!q.isActive() && q.lastError().isValid()) {
         if (error)
-            *error = failure(Step::Prepare, q.lastError());
+            *error = failure(Step::Prepare, q);
         return false;
     }
     if (q.exec())
         return true;
     if (error)
-        *error = failure(Step::Exec, q.lastError());
+        *error = failure(Step::Exec, q);
     return false;
 }
 

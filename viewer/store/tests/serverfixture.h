@@ -70,11 +70,13 @@ inline QVariant onServer(const QString &connection, const QStringList &statement
 class ServerDatabase
 {
 public:
-    ServerDatabase()
+    // `locale` is what the database sorts text by, as CREATE DATABASE
+    // takes it; the server's own by default.
+    explicit ServerDatabase(const QString &locale = {})
         : m_name(QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(16))
     {
         onServer(TestServer::running().connection(QStringLiteral("postgres")),
-                 {QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_name)});
+                 {QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' %2").arg(m_name, locale)});
     }
     ~ServerDatabase()
     {

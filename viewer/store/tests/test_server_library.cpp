@@ -1,0 +1,207 @@
+// What only a library on a server has: clients that hear each other,
+// roles that may only read, connections that break, a server that is not
+// there, and a locale of the server's own.
+#include "libraryfixture.h"
+#include "packagefixture.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+#include <thread>
+
+namespace {
+
+struct ServerLibraryTest : testing::Test
+{
+    TempLibrary lib{Engine::Server};
+
+    void SetUp() override { lib.open(); }
+
+    // Loads a package file of the given recipes as the package manager does.
+    void choosePackage(TMainDataModule &store, const QString &fileName, std::initializer_list<PackageRecipe> recipes)
+    {
+        const QString path = lib.appDir() + "packages/" + fileName;
+        writePackage(path, packageHeader(QStringLiteral("家常菜")), packageRecipes(recipes));
+        store.CurPackagePath = path;
+        ASSERT_TRUE(ReadPackageFile(path, &store.PackageDataSet, &store.CurPackageInfo));
+    }
+};
+
+} // namespace
+
+TEST_F(ServerLibraryTest, AnotherClientHearsImportsRemovalsAndThemesButNotItself)
+{
+    const auto other = lib.newStore();
+    ASSERT_TRUE(other->OpenMDBExecute());
+    QSignalSpy heard(other.get(), &TMainDataModule::changedElsewhere);
+    QSignalSpy self(lib.store.get(), &TMainDataModule::changedElsewhere);
+
+    choosePackage(*lib.store, "a.cpk", {{"红烧肉", "五花肉 500克", "", ""}});
+    QString error;
+    ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
+    // Well within the two seconds a kitchen screen may lag behind.
+    ASSERT_TRUE(heard.wait(2000));
+    EXPECT_EQ(heard.last()[0].toInt(), TMainDataModule::RecipesChanged | TMainDataModule::ThemesChanged);
+    EXPECT_EQ(other->recipeCount(), 1);
+
+    heard.clear();
+    ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error));
+    ASSERT_TRUE(heard.wait(2000));
+    EXPECT_EQ(heard.last()[0].toInt(), int(TMainDataModule::RecipesChanged));
+    EXPECT_EQ(other->recipeCount(), 0);
+
+    // A theme written back unchanged is no news; a changed one is.
+    heard.clear();
+    const ThemeRow theme = lib.store->themes().first();
+    ASSERT_TRUE(lib.store->SaveTheme({theme.locator, theme.name, ThemeList::split(theme.themelist)}));
+    EXPECT_FALSE(heard.wait(500));
+    ASSERT_TRUE(lib.store->SaveTheme({theme.locator, QStringLiteral("周末"), {}}));
+    ASSERT_TRUE(heard.wait(2000));
+    EXPECT_EQ(heard.last()[0].toInt(), int(TMainDataModule::ThemesChanged));
+    EXPECT_EQ(other->themes().first().name, QStringLiteral("周末"));
+
+    EXPECT_TRUE(self.isEmpty());
+}
+
+TEST_F(ServerLibraryTest, ARoleThatMayOnlyReadSeesTheLibraryAndChangesNothing)
+{
+    lib.add(QStringLiteral("红烧肉"));
+    lib.server->exec({"DROP ROLE IF EXISTS reader", "CREATE ROLE reader LOGIN",
+                      "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader"});
+    EXPECT_TRUE(lib.store->isWritable());
+
+    TMainDataModule child(lib.appDir());
+    child.setServer(lib.server->connection(QStringLiteral("reader")));
+    QString error;
+    ASSERT_TRUE(child.OpenMDBExecute(&error)) << error.toStdString();
+    EXPECT_FALSE(child.isWritable());
+    EXPECT_EQ(child.recipeCount(), 1);
+    QList<TMainDataModule::SearchHit> hits;
+    EXPECT_TRUE(child.SearchCookBookName(QStringLiteral("hongshao"), hits));
+
+    const QString readOnly = QStringLiteral("这个共享菜谱库只允许查看");
+    CookbookRow row;
+    row.name = QStringLiteral("清蒸鱼");
+    EXPECT_FALSE(child.appendRecipe(row, &error));
+    EXPECT_EQ(error, readOnly);
+    EXPECT_FALSE(child.appendTheme(QStringLiteral("早餐"), {}, &error));
+    EXPECT_EQ(error, readOnly);
+    choosePackage(child, "a.cpk", {{"鱼香肉丝", "", "", ""}});
+    EXPECT_FALSE(child.AppendCurPackageExecute(&error));
+    EXPECT_EQ(error, readOnly);
+    EXPECT_EQ(lib.store->recipeCount(), 1);
+    EXPECT_TRUE(lib.store->packageInfos().isEmpty());
+    lib.server->exec({"REVOKE ALL ON ALL TABLES IN SCHEMA public FROM reader"});
+}
+
+// The connection is cut under the store (as when the server restarts or the
+// network drops): the action that meets the cut fails and says so, the next
+// one connects anew, and an import cut in the middle left nothing behind.
+TEST_F(ServerLibraryTest, ACutConnectionLosesNothingAndTheNextActionReconnects)
+{
+    lib.add(QStringLiteral("红烧肉"));
+    QSignalSpy refreshed(lib.store.get(), &TMainDataModule::changedElsewhere);
+    choosePackage(*lib.store, "a.cpk", {{"鱼香肉丝", "", "", ""}, {"地三鲜", "", "", ""}});
+
+    // The import is held at its theme, after its recipes, while another
+    // client keeps the theme table; then its connection is cut.
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("holder"));
+    holder.setConnectOptions(lib.server->connection());
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery hold(holder);
+        ASSERT_TRUE(hold.exec("BEGIN"));
+        ASSERT_TRUE(hold.exec("LOCK TABLE themes IN ACCESS EXCLUSIVE MODE"));
+        std::thread cutter([connection = lib.server->connection()] {
+            // Waits until the import waits for the lock, then cuts it.
+            for (int tries = 0; tries < 200; ++tries) {
+                const QVariant cut = onServer(connection,
+                                              {"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                               "WHERE datname = current_database() AND wait_event_type = 'Lock'"});
+                if (cut.toInt() > 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        QString error;
+        EXPECT_FALSE(lib.store->AppendCurPackageExecute(&error));
+        cutter.join();
+        EXPECT_TRUE(error.contains(QStringLiteral("连接断了"))) << error.toStdString();
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    // The next action works on a new connection and finds no trace of the
+    // cut import; the window is told to look again.
+    EXPECT_EQ(lib.store->recipeCount(), 1);
+    EXPECT_TRUE(lib.store->packageInfos().isEmpty());
+    EXPECT_TRUE(lib.store->themes().isEmpty());
+    EXPECT_TRUE(refreshed.wait(2000));
+    QString error;
+    EXPECT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
+    EXPECT_EQ(lib.store->recipeCount(), 3);
+}
+
+TEST(ServerLibrary, UnreachableServerOrAPasswordInTheSettingIsRefusedNamingTheServer)
+{
+    QTemporaryDir dir;
+    TMainDataModule store(dir.path());
+    const QString nowhere = QStringLiteral("host=%1/nowhere dbname=kitchen").arg(dir.path());
+    store.setServer(nowhere);
+    QString error;
+    EXPECT_FALSE(store.OpenMDBExecute(&error));
+    EXPECT_TRUE(error.contains(nowhere)) << error.toStdString();
+    EXPECT_EQ(store.libraryName(), nowhere);
+
+    store.setServer(QStringLiteral("host=db.example password=secret dbname=kitchen"));
+    EXPECT_FALSE(store.OpenMDBExecute(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("密码"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(store.libraryName().contains(QStringLiteral("secret")));
+}
+
+// A server sorting Chinese by its pinyin still lists the ingredient names
+// in the order of the local file (by code point within a length).
+TEST(ServerLibrary, NamesSortAsLocallyWhateverTheServersLocale)
+{
+    QStringList lists[2];
+    for (int i = 0; i < 2; ++i) {
+        TempLibrary lib(i == 0 ? Engine::Local : Engine::Server);
+        if (lib.server) {
+            lib.server.reset();
+            lib.server.emplace(QStringLiteral("LOCALE_PROVIDER icu ICU_LOCALE 'zh-CN' LOCALE 'C.UTF-8'"));
+            lib.store->setServer(lib.server->connection());
+        }
+        lib.open();
+        for (const char *n : {"葱", "白", "姜", "蒜", "盐"})
+            ASSERT_TRUE(lib.store->appendSourceName(QString::fromUtf8(n)));
+        ASSERT_TRUE(lib.store->moveTo(lib.add("菜", {}, {}, "盐 蒜 姜 白 葱")));
+        lib.store->GetCurSourceList(lists[i]);
+    }
+    EXPECT_EQ(lists[0], (QStringList{"姜", "白", "盐", "葱", "蒜"}));
+    EXPECT_EQ(lists[1], lists[0]);
+}
+
+// Two clients open an empty server database at the same moment: one makes
+// the tables and takes every schema step, the other waits and finds them.
+TEST(ServerLibrary, TwoClientsStartingOnANewDatabaseMakeItOnce)
+{
+    TempLibrary lib(Engine::Server);
+    QString errors[2];
+    bool opened[2] = {};
+    auto client = [&](int i) {
+        const auto store = lib.newStore();
+        opened[i] = store->OpenMDBExecute(&errors[i]);
+    };
+    std::thread first(client, 0);
+    std::thread second(client, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(opened[0]) << errors[0].toStdString();
+    EXPECT_TRUE(opened[1]) << errors[1].toStdString();
+    lib.open();
+    EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
+    EXPECT_EQ(lib.sql({"SELECT count(*) FROM libraryversion"}).toInt(), 1);
+}
