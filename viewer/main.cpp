@@ -2,6 +2,7 @@
 #include "Agent.h"
 #include "ConfigForm.h"
 #include "DataAccess.h"
+#include "MainSettings.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
 #include "PlainMessages.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
+    store.setServer(MainSettings::libraryServer(ProgramDir::cookbookIni(appDir), app.arguments()));
     store.showMessage = [&form, &aboutBox](const QString &text) {
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Information, text);
@@ -54,7 +56,19 @@ int main(int argc, char **argv)
         form.GeneThemeMenu();
         form.LoadStyleMenu();
     };
-    if (!store.DataModuleCreate(fillWindow, &error)) {
+    bool opened = store.DataModuleCreate(fillWindow, &error);
+    if (!opened && store.isServerLibrary()) {
+        aboutBox.hide();
+        // A shared library out of reach need not keep the cook from the
+        // recipes on this machine.
+        if (AskPlainYesNo(&form, ServerUnreachableQuestion(store.libraryName(), error))) {
+            store.setServer({});
+            opened = store.DataModuleCreate(fillWindow, &error);
+        } else {
+            opened = true;
+        }
+    }
+    if (!opened) {
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }

@@ -523,6 +523,8 @@ void TMainForm::setStore(TMainDataModule *store)
 {
     m_store = store;
     connectThemeStore();
+    if (m_store)
+        connect(m_store, &TMainDataModule::changedElsewhere, this, &TMainForm::LibraryChangedElsewhere);
 }
 
 void TMainForm::setGrouping(const QString &first, const QString &second)

@@ -87,6 +87,12 @@ public:
     // Drops from every tree, the basket, the history and the page what the
     // recipe table no longer holds (StoreCheck.cpp).
     void CheckAgainstStore();
+    // Another client of a shared library changed it (TMainDataModule::
+    // Change flags): trees, basket, history, page and theme lists catch up
+    // as after a change of this window's own (LibraryUpdates.cpp).
+    void LibraryChangedElsewhere(int changes);
+    // The commands that change the library follow whether it takes changes.
+    void LibraryCommandsUpdate();
     void ShowCookBook();
     // Opens every group and key of the index, in steps (see IndexExpander).
     void FullExpClick();

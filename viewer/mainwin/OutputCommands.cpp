@@ -128,6 +128,8 @@ void TMainForm::OutputCommandsUpdate()
     const bool mail = MailLinkUrl(links.mail).isValid();
     if (MailToVuvu && MailToVuvu->isEnabled() != mail)
         MailToVuvu->setEnabled(mail);
+
+    LibraryCommandsUpdate();
 }
 
 QString TMainForm::binderProgramPath() const

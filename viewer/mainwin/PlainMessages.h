@@ -18,3 +18,9 @@ bool AskPlainYesNo(QWidget *parent, const QString &question);
 // The sentence for a library that cannot be opened: which file, the
 // engine's reason (`detail`) and what to do.
 QString StoreOpenFailedText(const QString &databasePath, const QString &detail);
+
+// The sentences for a shared library on a server: one that cannot be
+// reached at start, with the question whether to open the local library
+// instead; one that failed while in use.
+QString ServerUnreachableQuestion(const QString &server, const QString &detail);
+QString ServerLibraryFailedText(const QString &server, const QString &detail);

@@ -318,6 +318,7 @@ void TPackageManegeWin::showEvent(QShowEvent *event)
     // Read at every showing: the editor may have saved a package meanwhile.
     listPackageFiles();
     ManagerChanged = false;
+    updateActions();
     QDialog::showEvent(event);
 }
 
@@ -400,7 +401,10 @@ void TPackageManegeWin::FileListBoxChange()
 
 void TPackageManegeWin::updateActions()
 {
-    AppendPackage->setEnabled(m_fileShown && !SelectedImported);
+    // A shared library the user's role may only read takes no package.
+    const bool writable = m_store->isWritable();
+    AppendPackage->setEnabled(writable && m_fileShown && !SelectedImported);
+    RemovePackage->setEnabled(writable);
 }
 
 void TPackageManegeWin::AppendPackageExecute()
