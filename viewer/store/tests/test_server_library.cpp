@@ -2,6 +2,7 @@
 // roles that may only read, connections that break, a server that is not
 // there, and a locale of the server's own.
 #include "libraryfixture.h"
+#include "LibraryCopy.h"
 #include "packagefixture.h"
 
 #include <QSignalSpy>
@@ -204,4 +205,67 @@ TEST(ServerLibrary, TwoClientsStartingOnANewDatabaseMakeItOnce)
     lib.open();
     EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
     EXPECT_EQ(lib.sql({"SELECT count(*) FROM libraryversion"}).toInt(), 1);
+}
+
+// The first copy of a local library: everything, under the same ids, with
+// the search keys; a cancelled copy leaves the server empty, and a server
+// library holding anything takes no copy.
+TEST(ServerLibrary, TheLocalLibraryIsCopiedOnceIntoAnEmptyServerLibrary)
+{
+    TempLibrary local;
+    local.open();
+    const RowLocator pork = local.add(QStringLiteral("红烧肉"), QStringLiteral("本帮菜"), {}, QStringLiteral("五花肉 500克"));
+    const RowLocator gone = local.add(QStringLiteral("删掉的菜"));
+    const RowLocator fish = local.add(QStringLiteral("清蒸鱼"), {}, {}, QStringLiteral("鲈鱼 1条"));
+    ASSERT_TRUE(local.store->deleteRecipe(gone));
+    ASSERT_TRUE(local.store->appendTheme(QStringLiteral("家常"), QStringLiteral("红烧肉|清蒸鱼|")));
+    ASSERT_TRUE(local.store->appendSourceName(QStringLiteral("五花肉")));
+    ASSERT_TRUE(local.store->appendStyle({QStringLiteral("清爽"), QStringLiteral("style/fresh.css"), QStringLiteral("#FFFFFF")}));
+    local.store->CurPackagePath = local.appDir() + "packages/a.cpk";
+    local.store->CurPackageInfo = packageHeader(QStringLiteral("甲"));
+    ASSERT_TRUE(local.store->AddPackageInfoExecute());
+
+    ServerDatabase server;
+    // Cancelled at the first report: nothing arrives.
+    QString error;
+    EXPECT_EQ(LibraryCopy::copyToServer(local.appDir(), server.connection(), [](qint64, qint64) { return false; }, &error),
+              LibraryCopy::Outcome::Cancelled);
+    EXPECT_EQ(server.exec({"SELECT count(*) FROM cookbook"}).toInt(), 0);
+
+    qint64 lastDone = -1, lastTotal = -1;
+    ASSERT_EQ(LibraryCopy::copyToServer(local.appDir(), server.connection(),
+                                        [&](qint64 done, qint64 total) {
+                                            lastDone = done;
+                                            lastTotal = total;
+                                            return true;
+                                        },
+                                        &error),
+              LibraryCopy::Outcome::Copied)
+        << error.toStdString();
+    EXPECT_EQ(lastDone, lastTotal);
+
+    TMainDataModule shared(local.appDir());
+    shared.setServer(server.connection());
+    ASSERT_TRUE(shared.OpenMDBExecute(&error)) << error.toStdString();
+    EXPECT_EQ(shared.recipeCount(), 2);
+    EXPECT_EQ(shared.recipe(pork)->source, local.store->recipe(pork)->source);
+    EXPECT_EQ(shared.recipe(fish)->name, QStringLiteral("清蒸鱼"));
+    EXPECT_EQ(shared.themes().first().themelist, QStringLiteral("红烧肉|清蒸鱼|"));
+    EXPECT_EQ(shared.packageInfos().first().filename, QStringLiteral("a.cpk"));
+    EXPECT_EQ(shared.styles().first().cssfile, QStringLiteral("style/fresh.css"));
+    ASSERT_TRUE(shared.moveTo(pork));
+    QStringList ingredients;
+    shared.GetCurSourceList(ingredients);
+    EXPECT_EQ(ingredients, QStringList{"五花肉"});
+    QList<TMainDataModule::SearchHit> hits;
+    shared.SearchCookBookSource(QStringLiteral("wuhua"), hits);
+    EXPECT_EQ(hitNames(hits), QStringList{"红烧肉"});
+    // New rows go after the copied ones, past the removed recipe's id too.
+    CookbookRow row;
+    row.name = QStringLiteral("新菜");
+    EXPECT_GT(shared.appendRecipe(row).value_or(0), fish);
+
+    EXPECT_EQ(LibraryCopy::copyToServer(local.appDir(), server.connection(), {}, &error),
+              LibraryCopy::Outcome::ServerNotEmpty);
+    EXPECT_EQ(shared.recipeCount(), 3);
 }
