@@ -2,12 +2,13 @@
 #include "Agent.h"
 #include "ConfigForm.h"
 #include "DataAccess.h"
-#include "MainSettings.h"
+#include "LibrarySetting.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
 #include "PlainMessages.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
+#include "SharedLibraryWin.h"
 #include "ShowTip.h"
 #include "SpeechCookbook.h"
 #include "SpeechVoice.h"
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
-    store.setServer(MainSettings::libraryServer(ProgramDir::cookbookIni(appDir), app.arguments()));
+    store.setServer(LibrarySetting::server(ProgramDir::cookbookIni(appDir), app.arguments()));
     store.showMessage = [&form, &aboutBox](const QString &text) {
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Information, text);
@@ -72,6 +73,22 @@ int main(int argc, char **argv)
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }
+    TSharedLibraryWin sharedLibrary(appDir, ProgramDir::cookbookIni(appDir), &form);
+    sharedLibrary.currentServer = [&store] { return store.server(); };
+    sharedLibrary.reopenLibrary = [&store, &form, &fillWindow](const QString &server, QString *reason) {
+        const QString before = store.server();
+        store.setServer(server);
+        if (store.OpenMDBExecute(reason)) {
+            fillWindow();
+            form.CheckAgainstStore();
+            return true;
+        }
+        // The library the window shows stays open.
+        store.setServer(before);
+        store.OpenMDBExecute();
+        return false;
+    };
+    form.SharedLibraryWin = &sharedLibrary;
     TPackageManegeWin packageManager(&form, &store);
     form.PackageManegeWin = &packageManager;
     TConfigWin configWin(&form, &store);

@@ -168,22 +168,3 @@ void TMainForm::SaveIni()
         showError(QStringLiteral("无法保存设置文件“%1”（%2）。本次对窗口和字体的更改没有保存，请检查磁盘空间和该文件夹的写入权限。")
                       .arg(QDir::toNativeSeparators(path), reason));
 }
-
-QString MainSettings::libraryServer(const QString &iniPath, const QStringList &arguments)
-{
-    const QString option = QStringLiteral("--library");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == option && i + 1 < arguments.size())
-            return arguments[i + 1].trimmed();
-        if (arguments[i].startsWith(option + QLatin1Char('=')))
-            return arguments[i].mid(option.size() + 1).trimmed();
-    }
-    return IniFile(iniPath).readString(QStringLiteral("Library"), QStringLiteral("Server")).trimmed();
-}
-
-bool MainSettings::setLibraryServer(const QString &iniPath, const QString &server, QString *error)
-{
-    IniFile ini(iniPath);
-    ini.writeString(QStringLiteral("Library"), QStringLiteral("Server"), server.trimmed());
-    return ini.save(error);
-}

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 // The parts of reading and writing cookbook.ini that need no window.
 namespace MainSettings {
@@ -25,12 +24,5 @@ QString cssFileFromSetting(const QString &appDir, const QString &setting);
 // The style sheet path as it is written: forward slashes, and relative to
 // the program folder when it lies inside it, so a moved folder keeps it.
 QString cssFileToSetting(const QString &appDir, const QString &cssFile);
-
-// The library to open: the server given on the command line
-// ("--library SERVER" or "--library=SERVER", for this run only), else
-// cookbook.ini's [Library] Server=; empty for the local file.
-QString libraryServer(const QString &iniPath, const QStringList &arguments);
-// Writes [Library] Server= into cookbook.ini; false with the reason.
-bool setLibraryServer(const QString &iniPath, const QString &server, QString *error);
 
 } // namespace MainSettings

@@ -146,6 +146,13 @@ void TMainForm::buildMenus()
                             QStringLiteral("设置界面字体，颜色，让它更加符合你的心意"));
     connect(Showconfig, &QAction::triggered, this, &TMainForm::ShowconfigExecute);
     show->addAction(Showconfig);
+    ShowSharedLibrary = makeAction(QStringLiteral("ShowSharedLibrary"), QStringLiteral("共享菜谱库…"),
+                                   QStringLiteral("几台电脑共用放在服务器上的菜谱库"));
+    connect(ShowSharedLibrary, &QAction::triggered, this, [this] {
+        if (SharedLibraryWin)
+            SharedLibraryWin->exec();
+    });
+    show->addAction(ShowSharedLibrary);
     show->addSeparator();
     show->addAction(AlignH);
     show->addAction(AlignV);

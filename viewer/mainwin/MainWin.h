@@ -213,6 +213,10 @@ public:
 
     // Settings window: created once at start, opened modally.
     QDialog *ConfigWin = nullptr;
+    // "共享菜谱库…" of the 显示 menu: the window that moves the library to
+    // a server and back.
+    QDialog *SharedLibraryWin = nullptr;
+    QAction *ShowSharedLibrary = nullptr;
     QAction *Showconfig = nullptr;
     void ShowconfigExecute();
     // ---- output commands, style menu, help and links ------------------------

@@ -217,6 +217,50 @@ bool TMainDataModule::openServer(QString *error)
     return true;
 }
 
+bool TMainDataModule::TestServerConnection(const QString &server, QString *report)
+{
+    const auto say = [report](const QString &text) {
+        if (report)
+            *report = text;
+    };
+    if (server.trimmed().isEmpty()) {
+        say(QStringLiteral("没有填写服务器。"));
+        return false;
+    }
+    if (ServerLibrary::holdsPassword(server)) {
+        say(QStringLiteral("设置里写着密码。本程序不保存密码，请把密码放进 libpq 的密码文件，再从设置里去掉它。"));
+        return false;
+    }
+    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        database.setConnectOptions(ServerLibrary::connectOptions(server));
+        if (!database.open()) {
+            say(QStringLiteral("连不上服务器“%1”：%2")
+                    .arg(ServerLibrary::displayName(server), errorText(database.lastError()).trimmed()));
+        } else {
+            ok = true;
+            QSqlQuery q(database);
+            if (!StoreEngine::hasTable(database, QStringLiteral("cookbook"))) {
+                say(QStringLiteral("连接成功。这个数据库里还没有菜谱库，第一次打开时会建好。"));
+            } else {
+                const qint64 recipes = q.exec(QStringLiteral("SELECT count(*) FROM cookbook")) && q.next()
+                    ? q.value(0).toLongLong()
+                    : 0;
+                const bool writable = q.exec(QStringLiteral("SELECT has_table_privilege('cookbook', 'INSERT')"))
+                    && q.next() && q.value(0).toBool();
+                say(QStringLiteral("连接成功。共享菜谱库里有 %1 个菜谱%2。")
+                        .arg(recipes)
+                        .arg(writable ? QString() : QStringLiteral("，这个用户只能查看")));
+            }
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 bool TMainDataModule::connectServer(QSqlDatabase &database, QString *error)
 {
     database.setConnectOptions(ServerLibrary::connectOptions(m_server));

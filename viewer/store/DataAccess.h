@@ -117,6 +117,11 @@ public:
     // The library as the user knows it, for messages: the file's path or
     // the server setting (without any secret).
     QString libraryName() const;
+    // Connects to a server library without changing anything there; a
+    // Chinese sentence in `report` either way: how many recipes it holds
+    // and whether the role may change it, or why it cannot be reached.
+    static bool TestServerConnection(const QString &server, QString *report);
+
     // False while the library refuses changes: a server role that may
     // only read it.
     bool isWritable() const { return m_writable; }

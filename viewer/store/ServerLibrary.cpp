@@ -145,3 +145,4 @@ bool createTables(QSqlDatabase &database, QString *error)
 }
 
 } // namespace ServerLibrary
+
