@@ -15,6 +15,7 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   sqlite3 libsqlite3-dev
+  postgresql libqt6sql6-psql libpq-dev
   libicu-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick

@@ -46,6 +46,9 @@ TSharedLibraryWin::TSharedLibraryWin(const QString &appDir, const QString &iniPa
     TestButton = new QPushButton(QStringLiteral("测试连接"), this);
     CopyButton = new QPushButton(QStringLiteral("把本机菜谱库复制过去…"), this);
     CopyButton->setToolTip(QStringLiteral("只能复制到空的共享菜谱库，只需要做一次"));
+    // Enter keeps meaning 确定 after a test or a copy.
+    TestButton->setAutoDefault(false);
+    CopyButton->setAutoDefault(false);
     actions->addWidget(TestButton);
     actions->addWidget(CopyButton);
     actions->addStretch();
@@ -55,6 +58,7 @@ TSharedLibraryWin::TSharedLibraryWin(const QString &appDir, const QString &iniPa
     StatusLabel->setWordWrap(true);
     StatusLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(StatusLabel);
+    layout->addStretch();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -117,7 +121,7 @@ void TSharedLibraryWin::CopyLocalLibraryExecute()
     case LibraryCopy::Outcome::Copied:
         StatusLabel->setText(QStringLiteral("本机菜谱库已经复制到共享菜谱库。"));
         ShowPlainMessage(this, QMessageBox::Information,
-                         QStringLiteral("本机菜谱库已经复制到共享菜谱库“%1”。按“确定”就改用共享菜谱库。").arg(server));
+                         QStringLiteral("本机菜谱库已经复制到共享菜谱库“%1”。").arg(server));
         break;
     case LibraryCopy::Outcome::Cancelled:
         StatusLabel->setText(QStringLiteral("复制已取消，共享菜谱库里什么都没有留下。"));
