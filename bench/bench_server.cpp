@@ -1,0 +1,228 @@
+// The library on a PostgreSQL server on this machine against the local
+// file, 20,000 recipes each: opening with the index, name and ingredient
+// searches, and a 10,000-recipe import. Each server figure's floor is the
+// same work on the local file in the same run. Also shows how long a change
+// takes to reach another client (no floor: its goal is two seconds).
+//
+// Needs KS_BENCH_PGSERVER, a libpq connection string to a database of a
+// server where this user may create databases; bench/ratios.sh starts a
+// throwaway server for it.
+#include "DataAccess.h"
+#include "LibraryCopy.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int RecipeCount = 20000;
+constexpr int ImportCount = 10000;
+
+QString g_maintenance; // the connection string given
+QString g_database;    // the database made for this run
+QString g_appDir;
+std::unique_ptr<QTemporaryDir> g_dir;
+
+QString serverLibrary()
+{
+    return g_maintenance + QStringLiteral(" dbname=") + g_database;
+}
+
+bool onMaintenance(const QString &statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("maintenance"));
+        db.setConnectOptions(g_maintenance);
+        ok = db.open() && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maintenance"));
+    return ok;
+}
+
+// The same library as bench_search's, smaller: six to twelve ingredient
+// lines of common ingredients, a rare one in one recipe of a thousand.
+void makeLocalLibrary()
+{
+    const QStringList ingredients = QStringLiteral(
+        "五花肉 猪里脊 排骨 牛腩 羊肉 鸡胸肉 鸡翅 鸭腿 草鱼 鲈鱼 虾仁 鱿鱼 豆腐 鸡蛋 土豆 番茄 "
+        "茄子 青椒 白菜 菠菜 芹菜 香菇 木耳 胡萝卜 黄瓜 冬瓜 莲藕 花生米 葱 姜 蒜 干辣椒 花椒")
+                                        .split(QLatin1Char(' '));
+    const QStringList styles = {"川菜", "粤菜", "鲁菜", "苏菜", "浙菜", "湘菜", "闽菜", "徽菜"};
+    const QStringList tastes = {"麻辣", "咸鲜", "酸甜", "清淡", "香辣"};
+    const QStringList dishes = {"红烧", "清蒸", "爆炒", "干煸", "糖醋", "麻辣", "酱香", "白灼", "凉拌", "炖"};
+    TMainDataModule::CreateLibrary(g_appDir + "data/cookbook.mdb");
+    TMainDataModule store(g_appDir);
+    store.OpenMDBExecute();
+    std::mt19937 random(7);
+    store.beginChanges();
+    for (int i = 0; i < RecipeCount; ++i) {
+        QString source;
+        for (int l = 0, lines = 6 + int(random() % 7); l < lines; ++l)
+            source += ingredients[random() % ingredients.size()] + QStringLiteral(" 适量\r\n");
+        if (i % 1000 == 500)
+            source += QStringLiteral("鲍鱼 2只\r\n");
+        CookbookRow row;
+        row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
+        row.source = StringCryp::ScrambleText(Gbk::encode(source));
+        row.cooking = StringCryp::ScrambleText(Gbk::encode(QString(200, QChar(0x7092))));
+        row.style = styles[random() % styles.size()];
+        row.taste = tastes[random() % tastes.size()];
+        row.ctype = QStringLiteral("炒");
+        store.appendRecipe(row);
+    }
+    store.commitChanges();
+}
+
+std::unique_ptr<TMainDataModule> openStore(bool server)
+{
+    auto store = std::make_unique<TMainDataModule>(g_appDir);
+    if (server)
+        store->setServer(serverLibrary());
+    store->OpenMDBExecute();
+    return store;
+}
+
+// Opening the library and reading the index's groups and keys, as the
+// window does at start (cuisine, then taste).
+void openAndIndex(benchmark::State &state, bool server)
+{
+    for (auto _ : state) {
+        const auto store = openStore(server);
+        benchmark::DoNotOptimize(store->indexKeys(QStringLiteral("style"), QStringLiteral("taste")).size());
+    }
+}
+void BM_OpenAndIndex_Local(benchmark::State &state) { openAndIndex(state, false); }
+void BM_OpenAndIndex_Server(benchmark::State &state) { openAndIndex(state, true); }
+
+// A name search and an ingredient search, each with few hits, as one
+// query of the search panel.
+void search(benchmark::State &state, bool server)
+{
+    const auto store = openStore(server);
+    for (auto _ : state) {
+        QList<TMainDataModule::SearchHit> hits;
+        store->SearchCookBookName(QStringLiteral("干煸鸭腿"), hits);
+        store->SearchCookBookSource(QStringLiteral("鲍鱼"), hits);
+        benchmark::DoNotOptimize(hits.size());
+    }
+}
+void BM_Search_Local(benchmark::State &state) { search(state, false); }
+void BM_Search_Server(benchmark::State &state) { search(state, true); }
+
+RecipeTable makePackage()
+{
+    RecipeTable t(RecipeTable::recipeFields());
+    t.open();
+    const QString source = QStringLiteral("五花肉 500克\r\n葱 2根\r\n姜 3片\r\n冰糖 30克\r\n老抽 1勺");
+    const QString cooking = QString(300, QChar(0x7092));
+    for (int i = 0; i < ImportCount; ++i) {
+        t.appendRow({QStringLiteral("红烧肉%1").arg(i), source, cooking, QStringLiteral("小火慢炖。"),
+                     QStringLiteral("1小时"), QStringLiteral("烧"), QStringLiteral("猪肉"), QStringLiteral("咸鲜"),
+                     QStringLiteral("四季"), QStringLiteral("本帮菜"), QStringLiteral("上海")});
+    }
+    return t;
+}
+
+// Importing a 10,000-recipe package into the 20,000-recipe library; the
+// package is removed again outside the timed part.
+void import(benchmark::State &state, bool server)
+{
+    const RecipeTable package = makePackage();
+    const auto store = openStore(server);
+    store->CurPackagePath = g_appDir + "packages/big.cpk";
+    store->CurPackageInfo.Title = QStringLiteral("大包");
+    store->PackageDataSet = package;
+    for (auto _ : state) {
+        QString error;
+        if (!store->AppendCurPackageExecute(&error))
+            state.SkipWithError(error.toUtf8().constData());
+        state.PauseTiming();
+        RowLocator row = NoLocator;
+        store->SearchPackageInfo(store->CurPackagePath, &row);
+        store->DeletePackageExecute(row);
+        for (const ThemeRow &theme : store->themes())
+            store->deleteTheme(theme.locator);
+        state.ResumeTiming();
+    }
+}
+void BM_Import_Local(benchmark::State &state) { import(state, false); }
+void BM_Import_Server(benchmark::State &state) { import(state, true); }
+
+// From one client's change to the other client's window being told.
+void BM_ChangeSeenByAnotherClient(benchmark::State &state)
+{
+    const auto writer = openStore(true);
+    const auto reader = openStore(true);
+    for (auto _ : state) {
+        QEventLoop wait;
+        QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+        const auto heard = QObject::connect(reader.get(), &TMainDataModule::changedElsewhere, &wait, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        const auto theme = writer->appendTheme(QStringLiteral("周末"));
+        wait.exec();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(heard);
+        if (theme)
+            writer->deleteTheme(*theme);
+        // The removal's own announcement is not part of the next round.
+        QEventLoop settle;
+        QTimer::singleShot(400, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+}
+
+BENCHMARK(BM_OpenAndIndex_Local)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndIndex_Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_Local)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_Local)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import_Server)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ChangeSeenByAnotherClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_maintenance = qEnvironmentVariable("KS_BENCH_PGSERVER");
+    if (g_maintenance.isEmpty()) {
+        std::fprintf(stderr, "bench_server: KS_BENCH_PGSERVER is not set (bench/ratios.sh starts a server)\n");
+        return 0;
+    }
+    g_dir = std::make_unique<QTemporaryDir>();
+    g_appDir = g_dir->path() + QLatin1Char('/');
+    g_database = QStringLiteral("bench") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (!onMaintenance(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(g_database))) {
+        std::fprintf(stderr, "bench_server: cannot create a database on the server\n");
+        return 1;
+    }
+    makeLocalLibrary();
+    QString error;
+    if (LibraryCopy::copyToServer(g_appDir, serverLibrary(), {}, &error) != LibraryCopy::Outcome::Copied) {
+        std::fprintf(stderr, "bench_server: %s\n", error.toUtf8().constData());
+        onMaintenance(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(g_database));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QSqlDatabase::removeDatabase(QString());
+    onMaintenance(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(g_database));
+    return 0;
+}
