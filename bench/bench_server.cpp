@@ -106,6 +106,20 @@ void openAndIndex(benchmark::State &state, bool server)
         benchmark::DoNotOptimize(store->indexKeys(QStringLiteral("style"), QStringLiteral("taste")).size());
     }
 }
+// What a connection to the server costs by itself, for reading the two
+// figures above.
+void BM_ConnectOnly_Server(benchmark::State &state)
+{
+    for (auto _ : state) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("connect"));
+            db.setConnectOptions(serverLibrary());
+            benchmark::DoNotOptimize(db.open());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("connect"));
+    }
+}
+
 void BM_OpenAndIndex_Local(benchmark::State &state) { openAndIndex(state, false); }
 void BM_OpenAndIndex_Server(benchmark::State &state) { openAndIndex(state, true); }
 
@@ -187,6 +201,7 @@ void BM_ChangeSeenByAnotherClient(benchmark::State &state)
     }
 }
 
+BENCHMARK(BM_ConnectOnly_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Local)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Local)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-"$here/../build"}
 table="$here/ratios.txt"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+pgstate="$out/pgserver.state"
+cleanup() {
+    [[ -f $pgstate ]] && "$here/../scripts/pgtestserver.sh" stop "$pgstate" >/dev/null 2>&1 || true
+    rm -rf "$out"
+}
+trap cleanup EXIT
+
+# The server benchmarks run against a throwaway PostgreSQL server of their
+# own, when the machine has PostgreSQL; without it their lines say so.
+server_ok=0
+if [[ -z ${KS_BENCH_PGSERVER:-} ]] && "$here/../scripts/pgtestserver.sh" start "$pgstate" >/dev/null 2>&1; then
+    read -r pgdir pgport <"$pgstate"
+    export KS_BENCH_PGSERVER="host=$pgdir port=$pgport user=kitchen dbname=postgres"
+fi
+[[ -n ${KS_BENCH_PGSERVER:-} ]] && server_ok=1
 
 # Real time of each benchmark in nanoseconds, one "name time" line each,
 # from Google Benchmark's JSON (one key per line).
@@ -42,6 +56,10 @@ status=0
 printf '%-18s %-34s %-30s %7s %6s  %s\n' program benchmark floor ratio goal ""
 while read -r program bench floor goal what; do
     [[ -z ${program:-} || $program == \#* ]] && continue
+    if [[ $program == bench_server && $server_ok == 0 ]]; then
+        printf '%-18s %-34s %-30s %7s %6s  %s\n' "$program" "$bench" "$floor" "-" "$goal" "no PostgreSQL server"
+        continue
+    fi
     t=$(awk -v n="$bench" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
     f=$(awk -v n="$floor" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
     if [[ -z $t || -z $f ]]; then

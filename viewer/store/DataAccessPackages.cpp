@@ -3,8 +3,7 @@
 // A recipe belongs to its package through the package column, which holds
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
-
-#include <QDir>
+#include "RecipeBatch.h"
 #include "RecipeKeys.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
@@ -136,6 +135,40 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     }
 
     QString names;
+    for (int row = 0; row < pkg.rowCount(); ++row)
+        names += value(row, Name) + QLatin1Char('|');
+
+    // The server takes the recipes in batches, each under a savepoint: one
+    // round trip per hundred recipes instead of three per recipe. A batch
+    // it refuses is taken back, and the rows from there on go one at a time
+    // below, so that the refusal names its recipe as the local file does.
+    int firstSingleRow = 0;
+    if (StoreEngine::isServer(database)) {
+        const auto batchRow = [&](int row) {
+            return RecipeBatch::Row{value(row, Name),
+                                    StringCryp::ScrambleText(Gbk::encode(value(row, Source))),
+                                    StringCryp::ScrambleText(Gbk::encode(value(row, Cooking))),
+                                    {value(row, Style), value(row, Ctype), value(row, Time), value(row, Taste),
+                                     value(row, Stype), value(row, Season)},
+                                    value(row, Source)};
+        };
+        QSqlQuery savepoint(database);
+        for (; firstSingleRow < pkg.rowCount(); firstSingleRow += RecipeBatch::Size) {
+            QList<RecipeBatch::Row> batch;
+            for (int row = firstSingleRow; row < qMin(pkg.rowCount(), firstSingleRow + RecipeBatch::Size); ++row)
+                batch.append(batchRow(row));
+            if (!savepoint.exec(QStringLiteral("SAVEPOINT recipes")))
+                return fail(StoreQuery::failure(StoreQuery::Step::Exec, savepoint));
+            if (RecipeBatch::insert(database, batch, fileName, m_hasRecipeKeys)) {
+                savepoint.exec(QStringLiteral("RELEASE SAVEPOINT recipes"));
+                continue;
+            }
+            if (StoreEngine::connectionBroken(database) || !savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT recipes")))
+                return fail(StoreQuery::connectionLostText());
+            break;
+        }
+    }
+
     QSqlQuery insert(database);
     if (!insert.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, "
                                        "stype, season, package) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")))
@@ -144,9 +177,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     std::optional<RecipeKeysTable::Writer> keys;
     if (m_hasRecipeKeys)
         keys.emplace(database);
-    for (int row = 0; row < pkg.rowCount(); ++row) {
+    for (int row = firstSingleRow; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);
-        names += name + QLatin1Char('|');
         insert.bindValue(0, name);
         insert.bindValue(1, StringCryp::ScrambleText(Gbk::encode(value(row, Source))));
         insert.bindValue(2, StringCryp::ScrambleText(Gbk::encode(value(row, Cooking))));

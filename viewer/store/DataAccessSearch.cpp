@@ -72,19 +72,16 @@ void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, c
     };
     sqlite3 *engine = StoreEngine::handle(db);
     if (!engine) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QString::fromLatin1(sql)))
-            return;
-        QByteArray value;
-        while (q.next()) {
-            const RowLocator id = q.value(0).toLongLong();
-            value = searched == Searched::Name ? q.value(2).toString().toUtf8() : q.value(2).toByteArray();
-            if (matches(QByteArrayView(value)))
-                found.append({id, q.value(1).toString()});
-            else if (foundBySound(id))
-                soundOnly.append({id, q.value(1).toString()});
-        }
+        StoreEngine::scanServer(db, sql, [&](const StoreEngine::ServerRow &row) {
+            const RowLocator id = StoreEngine::serverInteger(row[0]);
+            QList<TMainDataModule::SearchHit> *into = &found;
+            if (!matches(row[2])) {
+                if (!foundBySound(id))
+                    return;
+                into = &soundOnly;
+            }
+            into->append({id, QString::fromUtf8(row[1])});
+        });
         found += soundOnly;
         return;
     }

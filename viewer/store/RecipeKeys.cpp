@@ -159,17 +159,11 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
                                              : "SELECT id, sourcepinyin FROM sourcekeys ORDER BY id";
     sqlite3 *engine = StoreEngine::handle(db);
     if (!engine) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QString::fromLatin1(sql)))
-            return ids;
-        while (q.next()) {
-            const QByteArray first = q.value(1).toString().toLatin1();
-            const bool found = column == Column::Name ? key.matchesName(first, q.value(2).toString().toLatin1())
-                                                      : key.matches(first);
+        StoreEngine::scanServer(db, sql, [&](const StoreEngine::ServerRow &row) {
+            const bool found = column == Column::Name ? key.matchesName(row[1], row[2]) : key.matches(row[1]);
             if (found)
-                ids.append(q.value(0).toLongLong());
-        }
+                ids.append(StoreEngine::serverInteger(row[0]));
+        });
         return ids;
     }
     sqlite3_stmt *stmt = nullptr;

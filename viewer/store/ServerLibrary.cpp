@@ -116,6 +116,9 @@ QString displayName(const QString &server)
 
 bool createTables(QSqlDatabase &database, QString *error)
 {
+    // A library that has its tables opens without taking the lock.
+    if (StoreEngine::version(database) > 0)
+        return true;
     if (!StoreEngine::beginSchemaChange(database, error))
         return false;
     // Read under the lock: a second client starting on the same new

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
@@ -41,6 +42,24 @@ sqlite3 *handle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+namespace {
+
+// libpq's connection behind Qt's PostgreSQL driver; nothing for another
+// driver or a closed one.
+PGconn *serverConnection(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // The driver hands out its PGconn pointer, whatever name the type
+    // system gives it.
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(PGconn *))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
 bool connectionBroken(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
@@ -48,11 +67,38 @@ bool connectionBroken(const QSqlDriver *driver)
     // The driver closes itself when it meets a dead connection.
     if (!driver->isOpen())
         return true;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = serverConnection(driver);
     return !connection || PQstatus(connection) == CONNECTION_BAD;
+}
+
+bool scanServer(const QSqlDatabase &db, const char *sql, const std::function<void(const ServerRow &)> &row)
+{
+    QSqlDriver *driver = db.driver();
+    PGconn *connection = serverConnection(driver);
+    if (!connection || !driver->isOpen())
+        return false;
+    PGresult *result = PQexecParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 1);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    if (ok) {
+        const int columns = PQnfields(result);
+        ServerRow values;
+        for (int r = 0, rows = PQntuples(result); r < rows; ++r) {
+            values.clear();
+            for (int c = 0; c < columns; ++c)
+                values.append(QByteArrayView(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+            row(values);
+        }
+    }
+    PQclear(result);
+    // Announcements that arrived with the rows wait in libpq; the driver
+    // looks for them after its own statements only.
+    QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+    return ok;
+}
+
+qint64 serverInteger(QByteArrayView binary)
+{
+    return binary.size() == 8 ? qFromBigEndian<qint64>(binary.data()) : 0;
 }
 
 QStringList tableNames(const QSqlDatabase &db, QString *error)
@@ -61,7 +107,8 @@ QStringList tableNames(const QSqlDatabase &db, QString *error)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql = isServer(db)
-        ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+        ? QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                         "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')")
         : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     if (!exec(q, sql, error))
         return names;
@@ -72,7 +119,13 @@ QStringList tableNames(const QSqlDatabase &db, QString *error)
 
 bool hasTable(const QSqlDatabase &db, const QString &name)
 {
-    return tableNames(db).contains(name, Qt::CaseInsensitive);
+    if (!isServer(db))
+        return tableNames(db).contains(name, Qt::CaseInsensitive);
+    // One probe of the catalog; table names are unquoted, so lower case.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    q.addBindValue(name.toLower());
+    return q.exec() && q.next() && q.value(0).toBool();
 }
 
 int version(const QSqlDatabase &db)

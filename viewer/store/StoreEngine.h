@@ -11,6 +11,9 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -36,6 +39,18 @@ inline bool connectionBroken(const QSqlDatabase &db)
 {
     return connectionBroken(db.driver());
 }
+
+// One row of a server scan: each column's bytes as the server sends them
+// in binary form (text as UTF-8, bytea as is, bigint as 8 bytes in network
+// order, see serverInteger()). Valid during the call only.
+using ServerRow = QVarLengthArray<QByteArrayView, 4>;
+
+// Runs a statement without parameters on a server library and hands every
+// row to `row`, reading the values where libpq holds them: the scans that
+// look at every recipe cost no conversion per value. False when it fails
+// or the library is the local file.
+bool scanServer(const QSqlDatabase &db, const char *sql, const std::function<void(const ServerRow &)> &row);
+qint64 serverInteger(QByteArrayView binary);
 
 // The names of the library's tables (as the engine spells them).
 QStringList tableNames(const QSqlDatabase &db, QString *error = nullptr);
