@@ -100,11 +100,19 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
     // A file without a recipe table has nothing to fill.
     if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
         return true;
-    // The server never rebuilds its recipe table, so its keys may follow
-    // their recipe out through the reference itself.
+    // The server deletes a removal's keys in one statement after it: a
+    // reference per key row would cost a check for every key an import
+    // writes.
     const bool deletesFollow = server
-        ? exec(q, "ALTER TABLE recipekeys ADD FOREIGN KEY (id) REFERENCES cookbook (id) ON DELETE CASCADE", error)
-            && exec(q, "ALTER TABLE sourcekeys ADD FOREIGN KEY (id) REFERENCES cookbook (id) ON DELETE CASCADE", error)
+        ? exec(q,
+               "CREATE OR REPLACE FUNCTION recipekeys_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+               "DELETE FROM recipekeys WHERE id IN (SELECT id FROM gone); "
+               "DELETE FROM sourcekeys WHERE id IN (SELECT id FROM gone); RETURN NULL; END $$",
+               error)
+            && exec(q,
+                    "CREATE TRIGGER recipekeys_delete AFTER DELETE ON cookbook REFERENCING OLD TABLE AS gone "
+                    "FOR EACH STATEMENT EXECUTE FUNCTION recipekeys_delete()",
+                    error)
         : exec(q,
                "CREATE TRIGGER IF NOT EXISTS recipekeys_delete AFTER DELETE ON Cookbook BEGIN "
                "DELETE FROM recipekeys WHERE id = OLD.id; DELETE FROM sourcekeys WHERE id = OLD.id; END",
