@@ -23,12 +23,13 @@ struct ViewerWindow
 
     // `fill` puts recipes and themes into the library before the start.
     template<typename Fill>
-    explicit ViewerWindow(Fill fill)
+    explicit ViewerWindow(Fill fill, Engine engine = Engine::Local)
+        : lib(engine)
     {
         lib.open();
         fill(lib);
         form = std::make_unique<TMainForm>(lib.appDir());
-        store = std::make_unique<TMainDataModule>(lib.appDir());
+        store = lib.newStore();
         form->confirm = [this](const QString &q) {
             questions << q;
             return answer;
