@@ -23,16 +23,21 @@ void writeTo(FILE *stream, const QString &text)
 
 QString helpText(const Program &program)
 {
+    const QString library = program.takesLibrary
+        ? QStringLiteral("  --library 服务器  这一次使用放在服务器上的共享菜谱库\n"
+                         "                  （libpq 连接串或服务名，例如 service=kitchen）\n")
+        : QString();
     return QStringLiteral("用法：%1 [选项] [菜谱包文件.cpk]\n"
                           "%2\n"
                           "\n"
                           "选项：\n"
                           "  -h, --help     显示这段说明，然后退出\n"
                           "  -v, --version  显示版本号，然后退出\n"
+                          "%3"
                           "\n"
                           "参数：\n"
                           "  菜谱包文件.cpk  要打开的菜谱包\n")
-        .arg(program.command, program.summary);
+        .arg(program.command, program.summary, library);
 }
 
 // A window system to show a message box on.
@@ -63,6 +68,9 @@ Request parse(const QStringList &arguments, const Program &program)
     QCommandLineOption quitAfterStart(QStringLiteral("quit-after-start"));
     quitAfterStart.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, quitAfterStart});
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("server"));
+    if (program.takesLibrary)
+        parser.addOption(library);
 
     Request request;
     const auto refused = [&request](const QString &sentence) {
@@ -97,6 +105,8 @@ Request parse(const QStringList &arguments, const Program &program)
         request.file = path;
     }
     request.quitAfterStart = parser.isSet(quitAfterStart);
+    if (program.takesLibrary)
+        request.library = parser.value(library).trimmed();
     return request;
 }
 

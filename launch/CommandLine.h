@@ -15,6 +15,8 @@ struct Program
     QString title;   // the program's name as users know it
     QString version;
     QString summary; // one line for --help
+    // The viewer's "--library SERVER": a library on a server for one run.
+    bool takesLibrary = false;
 };
 
 struct Request
@@ -29,6 +31,8 @@ struct Request
     bool quitAfterStart = false;
     // Set when the command line was refused: the sentence to show.
     QString refusal;
+    // The server given with --library; empty when none was.
+    QString library;
 };
 
 // The arguments as text, the program's own name first.

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
-    store.setServer(LibrarySetting::server(ProgramDir::cookbookIni(appDir), app.arguments()));
+    store.setServer(LibrarySetting::server(ProgramDir::cookbookIni(appDir), launch.library()));
     store.showMessage = [&form, &aboutBox](const QString &text) {
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Information, text);

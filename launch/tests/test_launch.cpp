@@ -76,6 +76,26 @@ TEST(CommandLine, TakesOnePackageAndRefusesEverythingElseInChinese)
     QDir::setCurrent(previous);
 }
 
+// The viewer's --library names a server for one run; the editor has no
+// library to name and refuses it.
+TEST(CommandLine, OnlyTheViewerTakesALibrary)
+{
+    CommandLine::Program shelf = viewer();
+    shelf.takesLibrary = true;
+    const struct { QStringList args; const char *library; int exitCode; } cases[] = {
+        {{"--library", "service=study"}, "service=study", -1},
+        {{"--library=host=db dbname=recipes"}, "host=db dbname=recipes", -1},
+        {{}, "", -1},
+        {{"--library"}, "", 2}, // the value is missing
+    };
+    for (const auto &c : cases) {
+        const CommandLine::Request r = CommandLine::parse(QStringList{"kitchenshelf"} + c.args, shelf);
+        EXPECT_EQ(r.library, QString::fromUtf8(c.library)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(CommandLine::parse({"recipebinder", "--library", "service=study"}, viewer()).exitCode, 2);
+}
+
 // Help, version and refusals from the real programs: no window, no
 // screen needed, and the right exit code.
 TEST(CommandLine, BothProgramsAnswerHelpVersionAndRefuseBadInput)

@@ -27,7 +27,7 @@ ViewerLaunch::~ViewerLaunch()
 CommandLine::Program ViewerLaunch::program()
 {
     return {QStringLiteral("kitchenshelf"), QStringLiteral("Vuvu美食菜谱"), QStringLiteral(KS_VERSION),
-            QStringLiteral("阅读和查找家常菜谱，导入菜谱包。给出菜谱包文件时，在菜谱包管理中打开它。")};
+            QStringLiteral("阅读和查找家常菜谱，导入菜谱包。给出菜谱包文件时，在菜谱包管理中打开它。"), true};
 }
 
 std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
@@ -41,8 +41,9 @@ std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
 bool ViewerLaunch::handedOver(const QString &libraryDir)
 {
     m_instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir);
-    // The test run of an installed copy must start whatever else runs.
-    if (!m_request.quitAfterStart && m_instance->handOver(m_request.file))
+    // The test run of an installed copy must start whatever else runs, and
+    // so must a start on a library of its own.
+    if (!m_request.quitAfterStart && m_request.library.isEmpty() && m_instance->handOver(m_request.file))
         return true;
     if (!m_request.quitAfterStart) {
         // Requests may come while the windows are still being made.

@@ -31,6 +31,8 @@ public:
     // value: end the program with it at once (help or version shown, or
     // the command line refused and said why).
     std::optional<int> readCommandLine(int &argc, char **argv);
+    // The server library of --library; empty when none was given.
+    QString library() const { return m_request.library; }
 
     // True when a viewer already runs on `libraryDir` and took the request
     // (the file to open, or to be brought to the front); this start ends.

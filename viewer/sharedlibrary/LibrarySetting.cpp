@@ -9,15 +9,10 @@ const QString kSection = QStringLiteral("Library");
 const QString kKey = QStringLiteral("Server");
 } // namespace
 
-QString server(const QString &iniPath, const QStringList &arguments)
+QString server(const QString &iniPath, const QString &commandLine)
 {
-    const QString option = QStringLiteral("--library");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == option && i + 1 < arguments.size())
-            return arguments[i + 1].trimmed();
-        if (arguments[i].startsWith(option + QLatin1Char('=')))
-            return arguments[i].mid(option.size() + 1).trimmed();
-    }
+    if (!commandLine.trimmed().isEmpty())
+        return commandLine.trimmed();
     return IniFile(iniPath).readString(kSection, kKey).trimmed();
 }
 

@@ -5,13 +5,12 @@
 // command line may replace for one run.
 
 #include <QString>
-#include <QStringList>
 
 namespace LibrarySetting {
 
-// "--library SERVER" or "--library=SERVER" among `arguments` (the program
-// name first), else the setting of the file at `iniPath`.
-QString server(const QString &iniPath, const QStringList &arguments);
+// The server of the command line (`commandLine`, for this run only) when
+// one was given, else the setting of the file at `iniPath`.
+QString server(const QString &iniPath, const QString &commandLine = {});
 
 // Writes the setting; false with the reason when the file cannot be written.
 bool setServer(const QString &iniPath, const QString &server, QString *error);

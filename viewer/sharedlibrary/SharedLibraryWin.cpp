@@ -78,7 +78,7 @@ TSharedLibraryWin::TSharedLibraryWin(const QString &appDir, const QString &iniPa
 
 void TSharedLibraryWin::showEvent(QShowEvent *event)
 {
-    ServerEdit->setText(currentServer ? currentServer() : LibrarySetting::server(m_iniPath, {}));
+    ServerEdit->setText(currentServer ? currentServer() : LibrarySetting::server(m_iniPath));
     StatusLabel->clear();
     QDialog::showEvent(event);
 }

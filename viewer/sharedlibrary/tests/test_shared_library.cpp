@@ -12,17 +12,12 @@ TEST(LibrarySetting, TheCommandLineWinsForOneRunAndTheFileKeepsTheSetting)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("cookbook.ini");
-    EXPECT_EQ(LibrarySetting::server(ini, {"kitchenshelf"}), QString());
+    EXPECT_EQ(LibrarySetting::server(ini), QString());
     QString error;
     ASSERT_TRUE(LibrarySetting::setServer(ini, "  service=kitchen ", &error)) << error.toStdString();
-    const struct { QStringList arguments; const char *server; } cases[] = {
-        {{"kitchenshelf"}, "service=kitchen"},
-        {{"kitchenshelf", "--library", "host=db dbname=recipes"}, "host=db dbname=recipes"},
-        {{"kitchenshelf", "--library=service=study"}, "service=study"},
-        {{"kitchenshelf", "--library"}, "service=kitchen"}, // no value: the file's
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(LibrarySetting::server(ini, c.arguments), QString::fromUtf8(c.server)) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(LibrarySetting::server(ini), QStringLiteral("service=kitchen"));
+    EXPECT_EQ(LibrarySetting::server(ini, " host=db dbname=recipes"), QStringLiteral("host=db dbname=recipes"));
+    EXPECT_EQ(LibrarySetting::server(ini, {}), QStringLiteral("service=kitchen"));
 }
 
 TEST(SharedLibraryWindow, TestsTheServerAndKeepsTheLibraryItSwitchedTo)
