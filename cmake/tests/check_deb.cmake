@@ -16,7 +16,8 @@ if(NOT result EQUAL 0)
 endif()
 foreach(expected "Package: kitchenshelf" "Version: ${VERSION}" "Architecture: amd64"
                  "libqt6core6" "libqt6widgets6" "libqt6webenginewidgets6" "libqt6sql6"
-                 "libespeak-ng1" "zlib1g" "libqt6sql6-sqlite" "fonts-noto-cjk" "espeak-ng-data")
+                 "libespeak-ng1" "zlib1g" "libqt6sql6-sqlite" "libqt6sql6-psql" "libpq5" "fonts-noto-cjk"
+                 "espeak-ng-data")
   string(FIND "${fields}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the package control lacks '${expected}':\n${fields}")
