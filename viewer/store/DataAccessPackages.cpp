@@ -80,7 +80,7 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
 {
     if (!PackageDataSet.isOpen())
         return true;
-    const QString library = QDir::toNativeSeparators(databasePath());
+    const QString library = libraryName();
     if (!m_open[MainTable]) {
         if (error)
             *error = QStringLiteral("菜谱库文件“%1”不存在、是空的或已经损坏，菜谱包没有导入。").arg(library);
