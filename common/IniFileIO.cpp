@@ -39,19 +39,17 @@ IniFile::IniFile(const QString &path)
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    }
-    return nullptr;
+    const auto at = m_sectionAt.constFind(name.toCaseFolded());
+    return at == m_sectionAt.cend() ? nullptr : &m_sections[*at];
 }
 
 IniFile::Section &IniFile::sectionForWrite(const QString &name)
 {
-    for (Section &s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return s;
-    }
+    const QString folded = name.toCaseFolded();
+    const auto at = m_sectionAt.constFind(folded);
+    if (at != m_sectionAt.cend())
+        return m_sections[*at];
+    m_sectionAt.insert(folded, m_sections.size());
     m_sections.append({name, {}});
     return m_sections.last();
 }

@@ -96,7 +96,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -291,11 +291,15 @@ private:
 
 private:
     QSqlDatabase db() const;
+    bool restoreSearchGrams(QSqlDatabase &database);
 
     QString m_appDir;
     QString m_connection;
     bool m_open[TableCount] = {};
     // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
     bool m_hasRecipeKeys = false;
+    // Whether the searches may narrow down through searchgrams
+    // (SearchGrams.h); without it they read every recipe.
+    bool m_hasSearchGrams = false;
     CookbookRow m_current;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include "RecipeKeys.h"
+#include "SearchGrams.h"
 #include "StoreQuery.h"
 
 #include "StringCryp.h"
@@ -144,11 +145,16 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     std::optional<RecipeKeysTable::Writer> keys;
     if (m_hasRecipeKeys)
         keys.emplace(database);
+    std::optional<SearchGrams::Writer> grams;
+    if (m_hasSearchGrams)
+        grams.emplace(database);
+    QByteArray unscrambled;
     for (int row = 0; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);
         names += name + QLatin1Char('|');
         insert.bindValue(0, name);
-        insert.bindValue(1, StringCryp::ScrambleText(Gbk::encode(value(row, Source))));
+        const QByteArray scrambledSource = StringCryp::ScrambleText(Gbk::encode(value(row, Source)));
+        insert.bindValue(1, scrambledSource);
         insert.bindValue(2, StringCryp::ScrambleText(Gbk::encode(value(row, Cooking))));
         insert.bindValue(3, value(row, Style));
         insert.bindValue(4, value(row, Ctype));
@@ -157,8 +163,12 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         insert.bindValue(7, value(row, Stype));
         insert.bindValue(8, value(row, Season));
         if (insert.exec()) {
-            if (keys && !keys->write(insert.lastInsertId().toLongLong(), name, value(row, Source), &engineError))
+            const RowLocator id = insert.lastInsertId().toLongLong();
+            if (keys && !keys->write(id, name, value(row, Source), &engineError))
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
+            // The text as the search sees it: unscrambled from what is stored.
+            if (grams)
+                grams->add(id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled));
             continue;
         }
         const QString engine = errorText(insert);
@@ -175,6 +185,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                         .arg(name, packageFieldLabel(refusedField), refused));
     }
     insert.finish();
+    if (grams && !grams->flush(&engineError))
+        return fail(QStringLiteral("无法记录菜谱包“%1”的搜索索引：%2").arg(fileName, engineError));
 
     const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
     if (!theme)
@@ -248,6 +260,8 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
 
 bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)
 {
+    if (m_hasSearchGrams && !SearchGrams::removePackage(db(), fileName, error))
+        return false;
     QSqlQuery q(db());
     // = compares byte for byte: a file name differing only in case is
     // another package.

@@ -1,0 +1,272 @@
+#include "SearchGrams.h"
+
+#include "StoreQuery.h"
+#include "StringCryp.h"
+#include "gbktext.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace SearchGrams {
+
+namespace {
+
+// A pair is one number: the field, the first character, and the second
+// character plus one, or 0 where the text ends.
+constexpr int SecondBits = 22;
+constexpr int FirstBits = 22;
+constexpr qint64 EndMark = 0;
+constexpr qint64 LargestSecond = (qint64(1) << SecondBits) - 1;
+
+qint64 gram(Field field, qint64 first, qint64 secondPlusOne)
+{
+    return (qint64(field) << (FirstBits + SecondBits)) | (first << SecondBits) | secondPlusOne;
+}
+
+// The characters of a name as the name search compares them: the code
+// points of its UTF-8 form.
+QList<uint> nameCharacters(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8()).toUcs4();
+}
+
+// The characters of GBK bytes as the ingredient search cuts them.
+QList<uint> gbkCharacters(QByteArrayView bytes)
+{
+    QList<uint> units;
+    units.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (Gbk::isLeadByte(lead)) {
+            const uint trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            units.append(0x10000u | (uint(lead) << 8) | trail);
+            i += 2;
+        } else {
+            units.append(lead);
+            ++i;
+        }
+    }
+    return units;
+}
+
+std::vector<qint64> pairsOf(Field field, const QList<uint> &units)
+{
+    std::vector<qint64> grams;
+    grams.reserve(units.size());
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const qint64 second = i + 1 < units.size() ? qint64(units[i + 1]) + 1 : EndMark;
+        grams.push_back(gram(field, units[i], second));
+    }
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    return grams;
+}
+
+// A key's pairs, all of which a text holding the key holds (the key may
+// stand anywhere, so its last character is not paired with the end). A
+// few of them narrow the search down as well as all would.
+Probe probeOf(Field field, const QList<uint> &units)
+{
+    constexpr size_t MostPairs = 6;
+    Probe probe;
+    if (units.size() == 1) {
+        probe.from = gram(field, units[0], EndMark);
+        probe.to = gram(field, units[0], LargestSecond);
+        return probe;
+    }
+    for (qsizetype i = 0; i + 1 < units.size(); ++i)
+        probe.all.push_back(gram(field, units[i], qint64(units[i + 1]) + 1));
+    std::sort(probe.all.begin(), probe.all.end());
+    probe.all.erase(std::unique(probe.all.begin(), probe.all.end()), probe.all.end());
+    if (probe.all.size() > MostPairs) {
+        std::vector<qint64> spread;
+        for (size_t k = 0; k < MostPairs; ++k)
+            spread.push_back(probe.all[k * (probe.all.size() - 1) / (MostPairs - 1)]);
+        probe.all = std::move(spread);
+    }
+    return probe;
+}
+
+bool exec(QSqlQuery &q, const QString &sql, QString *error)
+{
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = StoreQuery::errorText(q);
+    return false;
+}
+
+} // namespace
+
+std::vector<qint64> ofName(const QString &name)
+{
+    return pairsOf(Field::Name, nameCharacters(name));
+}
+
+std::vector<qint64> ofSource(QByteArrayView gbkText)
+{
+    return pairsOf(Field::Source, gbkCharacters(gbkText));
+}
+
+Probe probeName(const QString &key)
+{
+    return key.isEmpty() ? Probe() : probeOf(Field::Name, nameCharacters(key));
+}
+
+Probe probeSource(QByteArrayView gbkKey)
+{
+    return gbkKey.isEmpty() ? Probe() : probeOf(Field::Source, gbkCharacters(gbkKey));
+}
+
+bool exists(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'searchgrams'"))
+        && q.next();
+}
+
+bool addTo(QSqlDatabase &database, QString *error)
+{
+    QSqlQuery q(database);
+    // The pair leads the key: a search reads one pair's recipes in a row.
+    // Rows left from an earlier fill go first, so the table is rebuilt
+    // whole whatever state it was in.
+    if (!exec(q,
+              QStringLiteral("CREATE TABLE IF NOT EXISTS searchgrams (gram INTEGER NOT NULL, id INTEGER NOT NULL, "
+                             "PRIMARY KEY (gram, id)) WITHOUT ROWID"),
+              error)
+        || !exec(q, QStringLiteral("DELETE FROM searchgrams"), error))
+        return false;
+    // A file without a recipe table has nothing to fill.
+    if (!exec(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'cookbook' COLLATE NOCASE"),
+              error))
+        return false;
+    if (!q.next())
+        return true;
+    q.finish();
+
+    QSqlQuery rows(database);
+    rows.setForwardOnly(true);
+    if (!exec(rows, QStringLiteral("SELECT id, name, source FROM Cookbook ORDER BY id"), error))
+        return false;
+    Writer writer(database);
+    int pending = 0;
+    QByteArray buffer;
+    while (rows.next()) {
+        const QByteArray scrambled = rows.value(2).toByteArray();
+        writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer));
+        // Stored a few thousand recipes at a time: memory stays small and
+        // each batch lands at the end of every pair's run of ids.
+        if (++pending == 4096) {
+            if (!writer.flush(error))
+                return false;
+            pending = 0;
+        }
+    }
+    return writer.flush(error);
+}
+
+Writer::Writer(const QSqlDatabase &db)
+    : m_db(db)
+{
+}
+
+void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource)
+{
+    for (const qint64 g : ofName(name))
+        m_rows.emplace_back(g, id);
+    for (const qint64 g : ofSource(gbkSource))
+        m_rows.emplace_back(g, id);
+}
+
+bool Writer::flush(QString *error)
+{
+    constexpr int RowsPerStatement = 256;
+    std::sort(m_rows.begin(), m_rows.end());
+    const auto statement = [this](int rows) {
+        QString sql = QStringLiteral("INSERT INTO searchgrams (gram, id) VALUES ");
+        for (int r = 0; r < rows; ++r)
+            sql += r ? QStringLiteral(", (?, ?)") : QStringLiteral("(?, ?)");
+        sql += QStringLiteral(" ON CONFLICT DO NOTHING");
+        QSqlQuery q(m_db);
+        q.prepare(sql);
+        return q;
+    };
+    const auto store = [error](QSqlQuery &q, const std::pair<qint64, RowLocator> *rows, int count) {
+        for (int r = 0; r < count; ++r) {
+            q.bindValue(2 * r, rows[r].first);
+            q.bindValue(2 * r + 1, rows[r].second);
+        }
+        return StoreQuery::run(q, error);
+    };
+    const size_t whole = m_rows.size() / RowsPerStatement * RowsPerStatement;
+    if (whole > 0) {
+        QSqlQuery full = statement(RowsPerStatement);
+        for (size_t at = 0; at < whole; at += RowsPerStatement) {
+            if (!store(full, m_rows.data() + at, RowsPerStatement))
+                return false;
+        }
+    }
+    if (whole < m_rows.size()) {
+        QSqlQuery rest = statement(int(m_rows.size() - whole));
+        if (!store(rest, m_rows.data() + whole, int(m_rows.size() - whole)))
+            return false;
+    }
+    m_rows.clear();
+    return true;
+}
+
+namespace {
+
+bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
+{
+    if (!StoreQuery::run(recipes, error))
+        return false;
+    QByteArray buffer;
+    while (recipes.next()) {
+        const RowLocator id = recipes.value(0).toLongLong();
+        const QByteArray scrambled = recipes.value(2).toByteArray();
+        std::vector<qint64> grams = ofName(recipes.value(1).toString());
+        const std::vector<qint64> source = ofSource(StringCryp::UnscrambleInto(scrambled, buffer));
+        grams.insert(grams.end(), source.begin(), source.end());
+        // A few statements a recipe, each pair found by the table's key.
+        constexpr size_t PairsPerStatement = 500;
+        for (size_t at = 0; at < grams.size(); at += PairsPerStatement) {
+            const size_t count = std::min(PairsPerStatement, grams.size() - at);
+            QString sql = QStringLiteral("DELETE FROM searchgrams WHERE id = ? AND gram IN (?");
+            sql += QStringLiteral(", ?").repeated(qsizetype(count) - 1) + QLatin1Char(')');
+            QSqlQuery remove(db);
+            remove.prepare(sql);
+            remove.addBindValue(id);
+            for (size_t i = at; i < at + count; ++i)
+                remove.addBindValue(grams[i]);
+            if (!StoreQuery::run(remove, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool removePackage(const QSqlDatabase &db, const QString &package, QString *error)
+{
+    QSqlQuery recipes(db);
+    recipes.setForwardOnly(true);
+    recipes.prepare(QStringLiteral("SELECT id, name, source FROM Cookbook WHERE package = ?"));
+    recipes.addBindValue(package);
+    return removeRecipesOf(recipes, db, error);
+}
+
+bool removeRecipe(const QSqlDatabase &db, RowLocator id, QString *error)
+{
+    QSqlQuery recipes(db);
+    recipes.setForwardOnly(true);
+    recipes.prepare(QStringLiteral("SELECT id, name, source FROM Cookbook WHERE id = ?"));
+    recipes.addBindValue(id);
+    return removeRecipesOf(recipes, db, error);
+}
+
+} // namespace SearchGrams

@@ -1,0 +1,74 @@
+#pragma once
+
+// The table searchgrams: for every recipe, each pair of neighbouring
+// characters of its name and of its plain ingredient text (the last
+// character paired with an end mark), one row per distinct pair. A search
+// reads the recipes holding every pair of its key, or for a one-character
+// key every pair that starts with it, and then tests those recipes as a
+// scan would: the table only narrows down where to look, so what a search
+// finds and the order it lists it in do not depend on it. Internal to the
+// recipe store.
+//
+// Characters are those the searches compare: code points of the name as
+// stored (UTF-8), and GBK characters of the ingredient text, cut as the
+// ingredient search cuts them (a lead byte and the byte after it, or one
+// byte).
+
+#include "CookbookRow.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace SearchGrams {
+
+enum class Field { Name = 1, Source = 2 };
+
+// The pairs of a text, each once, as the numbers the table keeps.
+std::vector<qint64> ofName(const QString &name);
+std::vector<qint64> ofSource(QByteArrayView gbkText);
+
+// What to look up for a key: the pairs a text holding it must hold all of,
+// or for a one-character key the range of pairs it starts. Empty when the
+// key cannot be looked up (empty text); the caller then scans.
+struct Probe
+{
+    std::vector<qint64> all; // every one of these
+    qint64 from = 0;         // or any in [from, to] when `all` is empty
+    qint64 to = -1;
+    bool isEmpty() const { return all.empty() && from > to; }
+};
+Probe probeName(const QString &key);
+Probe probeSource(QByteArrayView gbkKey);
+
+bool exists(const QSqlDatabase &db);
+
+// The schema step that brings the table, and the rebuild of a file that
+// lost it: creates it and fills it for every recipe the file holds.
+bool addTo(QSqlDatabase &database, QString *error);
+
+// Keeps the table exact as recipes come and go; writes are gathered and
+// stored in order of their pairs, many rows a statement.
+class Writer
+{
+public:
+    explicit Writer(const QSqlDatabase &db);
+    void add(RowLocator id, const QString &name, QByteArrayView gbkSource);
+    // Stores what was added since the last flush.
+    bool flush(QString *error);
+
+private:
+    QSqlDatabase m_db;
+    std::vector<std::pair<qint64, RowLocator>> m_rows;
+};
+
+// Takes away the rows of recipes about to be deleted: those of `package`,
+// or the one recipe `id`. Reads their texts to know their pairs.
+bool removePackage(const QSqlDatabase &db, const QString &package, QString *error);
+bool removeRecipe(const QSqlDatabase &db, RowLocator id, QString *error);
+
+} // namespace SearchGrams
