@@ -5,6 +5,7 @@
 // searches read; BM_ReadNameAndSource shows what Qt's driver would add.
 #include "DataAccess.h"
 #include "PinyinKeys.h"
+#include "SearchGrams.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
@@ -180,9 +181,11 @@ BENCHMARK(BM_SearchCookBookName_Initials)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Rare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Common)->Unit(benchmark::kMillisecond);
 
-// The floor of the step that fills the recipes' pinyin: the same columns
-// read by the engine and their keys worked out once, by a reader that has
-// not met any character yet, as the step's reader has not; nothing stored.
+// The floor of opening a file from before the pinyin tables, which fills
+// the recipes' pinyin and then their character pairs (SearchGrams.h): the
+// same columns read by the engine and both worked out once, the pinyin by
+// a reader that has not met any character yet, as the step's reader has
+// not; nothing stored.
 void BM_ReadAndComputeKeys(benchmark::State &state)
 {
     sqlite3 *engine = nullptr;
@@ -197,8 +200,10 @@ void BM_ReadAndComputeKeys(benchmark::State &state)
                                                    sqlite3_column_bytes(stmt, 1));
             const QByteArray scrambled(static_cast<const char *>(sqlite3_column_blob(stmt, 2)),
                                        sqlite3_column_bytes(stmt, 2));
-            const RecipeKeys keys = reader.keysFor(name, Gbk::decode(StringCryp::UnscrambleText(scrambled)));
+            const QByteArray source = StringCryp::UnscrambleText(scrambled);
+            const RecipeKeys keys = reader.keysFor(name, Gbk::decode(source));
             letters += keys.namePinyin.size() + keys.sourcePinyin.size();
+            letters += qsizetype(SearchGrams::ofName(name).size() + SearchGrams::ofSource(source).size());
         }
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(letters);
@@ -206,8 +211,9 @@ void BM_ReadAndComputeKeys(benchmark::State &state)
     sqlite3_close(engine);
 }
 
-// Opening a library of the version before: the step reads every recipe,
-// works out its pinyin and stores it. Taking the file back is not timed.
+// Opening a library of the version before the pinyin: the steps read every
+// recipe, work out its pinyin and its character pairs and store them.
+// Taking the file back is not timed.
 void BM_SchemaStepRecipeKeys(benchmark::State &state)
 {
     const QString path = g_olderAppDir + "/data/cookbook.mdb";

@@ -15,14 +15,22 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <memory>
+
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     PrepareChineseLocale(argv);
     // Chromium will not start its sandbox as root; only then run without it.
+    QByteArray chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        chromiumFlags = "--no-sandbox --disable-gpu";
+    // Every page view shares one profile; one renderer process serves them
+    // all, however many windows show pages.
+    if (!chromiumFlags.contains("--renderer-process-limit"))
+        chromiumFlags += " --renderer-process-limit=1";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags.trimmed());
     ViewerLaunch launch;
     if (const std::optional<int> exitCode = launch.readCommandLine(argc, argv))
         return *exitCode;
@@ -58,13 +66,23 @@ int main(int argc, char **argv)
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }
-    TPackageManegeWin packageManager(&form, &store);
-    form.PackageManegeWin = &packageManager;
-    TConfigWin configWin(&form, &store);
-    form.ConfigWin = &configWin;
-    TTipForm tipForm(appDir, form.TipAtStart, &form);
-    tipForm.showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
-    form.TipForm = &tipForm;
+    // Windows are made when first opened, and go before the store.
+    std::unique_ptr<TPackageManegeWin> packageManager;
+    form.makePackageManegeWin = [&] {
+        packageManager = std::make_unique<TPackageManegeWin>(&form, &store);
+        return packageManager.get();
+    };
+    std::unique_ptr<TConfigWin> configWin;
+    form.makeConfigWin = [&] {
+        configWin = std::make_unique<TConfigWin>(&form, &store);
+        return configWin.get();
+    };
+    std::unique_ptr<TTipForm> tipForm;
+    form.makeTipForm = [&] {
+        tipForm = std::make_unique<TTipForm>(appDir, form.TipAtStart, &form);
+        tipForm->showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
+        return tipForm.get();
+    };
     TAgentWin agent(appDir, &form);
     agent.agentAtStart = [&form] { return form.AgentAtStart; };
     agent.setAgentAtStart = [&form](bool on) { form.AgentAtStart = on; };

@@ -58,7 +58,7 @@ void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double
     if (paused)
         voice.resume();
     else
-        voice.speak(RecipeSpeechText(row, servings));
+        voice.speakBuilt([row, servings] { return RecipeSpeechText(row, servings); }); // the row's texts are shared, not copied
 }
 
 SpeechCookbook::SpeechCookbook(std::unique_ptr<SpeechVoice> voice, QObject *parent)

@@ -42,6 +42,11 @@ EspeakVoice::~EspeakVoice()
 
 void EspeakVoice::speak(const QString &text)
 {
+    speakBuilt([text] { return text; });
+}
+
+void EspeakVoice::speakBuilt(std::function<QString()> build)
+{
     if (!m_available)
         return;
     stop();
@@ -50,7 +55,7 @@ void EspeakVoice::speak(const QString &text)
     {
         const std::lock_guard lock(m_jobMutex);
         // A job not started yet was stopped above; this one replaces it.
-        m_job = Job{text, m_queue};
+        m_job = Job{std::move(build), m_queue};
     }
     m_jobPosted.notify_one();
     m_feedTimer.start();
@@ -138,7 +143,7 @@ void EspeakVoice::synthesisLoop()
             held.append(pcm);
             return !queue.dropped();
         };
-        SpeechPieceCutter pieces(std::move(job.text));
+        SpeechPieceCutter pieces(job.text());
         for (QString piece; !queue.dropped() && pieces.next(&piece);) {
             const bool spoken = MandarinSynth::synthesize(piece, take);
             if (!held.isEmpty() && !push(std::exchange(held, QByteArray())))

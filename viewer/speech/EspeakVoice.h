@@ -27,6 +27,7 @@ public:
 
     bool available() const override { return m_available; }
     void speak(const QString &text) override;
+    void speakBuilt(std::function<QString()> build) override;
     void pause() override;
     void resume() override;
     void stop() override;
@@ -37,7 +38,7 @@ public:
 private:
     struct Job
     {
-        QString text;
+        std::function<QString()> text; // run on the synthesis thread
         std::shared_ptr<PcmQueue> queue;
     };
 

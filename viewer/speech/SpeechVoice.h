@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A voice that reads Chinese text aloud in the background. The windows
@@ -24,6 +25,11 @@ public:
 
     // Starts reading `text`, dropping whatever was being read or paused.
     virtual void speak(const QString &text) = 0;
+    // The same for a text that `build` makes. A voice that synthesises on
+    // a thread of its own calls it there, so a long text costs the caller
+    // nothing and the first sound does not wait for the whole text; this
+    // one builds it at once. `build` must own what it reads.
+    virtual void speakBuilt(std::function<QString()> build) { speak(build()); }
     // Halts the sound where it is; resume() goes on from exactly there.
     virtual void pause() = 0;
     virtual void resume() = 0;
