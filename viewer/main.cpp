@@ -22,15 +22,24 @@
 int main(int argc, char **argv)
 {
     PrepareChineseLocale(argv);
-    // Chromium will not start its sandbox as root; only then run without it.
+    // Chromium will not start its sandbox as root; only then run without it,
+    // and then without the zygote processes that exist to start sandboxed
+    // renderers.
     QByteArray chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        chromiumFlags = "--no-sandbox --disable-gpu";
+        chromiumFlags = "--no-sandbox --disable-gpu --no-zygote";
     // Every page view shares one profile; one renderer process serves them
     // all, however many windows show pages.
     if (!chromiumFlags.contains("--renderer-process-limit"))
         chromiumFlags += " --renderer-process-limit=1";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags.trimmed());
+    // Recipe pages are text and pictures: drawn in software, the program
+    // loads no OpenGL stack, which costs tens of MB in every run. A choice
+    // the user made in the environment wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     ViewerLaunch launch;
     if (const std::optional<int> exitCode = launch.readCommandLine(argc, argv))
         return *exitCode;
