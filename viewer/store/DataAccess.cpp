@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SchemaSteps.h"
 #include "SearchGrams.h"
@@ -368,7 +369,8 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     if (m_hasSearchGrams) {
         SearchGrams::Writer grams(database);
         QByteArray buffer;
-        grams.add(locator, row.name, StringCryp::UnscrambleInto(row.source, buffer));
+        grams.add(locator, row.name, StringCryp::UnscrambleInto(row.source, buffer),
+                  m_hasRecipeKeys ? PinyinReader::shared().spell(row.name) : QByteArray());
         if (!grams.flush(error))
             return failed();
     }

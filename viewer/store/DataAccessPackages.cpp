@@ -4,11 +4,10 @@
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
 
-#include <QDir>
+#include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SearchGrams.h"
 #include "StoreQuery.h"
-
 #include "StringCryp.h"
 #include "gbktext.h"
 
@@ -168,7 +167,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
             // The text as the search sees it: unscrambled from what is stored.
             if (grams)
-                grams->add(id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled));
+                grams->add(id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled),
+                           keys ? PinyinReader::shared().spell(name) : QByteArray());
             continue;
         }
         const QString engine = errorText(insert);

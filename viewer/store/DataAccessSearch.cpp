@@ -178,12 +178,12 @@ void searchRecipes(const QSqlDatabase &db, Searched searched, bool useGrams,
 
 // A key holding Latin letters also finds the recipes whose pinyin it
 // matches (PinyinKeys.h), listed after those its characters find.
-QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, RecipeKeysTable::Column column,
+QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, bool haveGrams, RecipeKeysTable::Column column,
                                const QString &key)
 {
     if (!haveKeys)
         return {};
-    return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()));
+    return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()), haveGrams);
 }
 
 // A key in traditional characters also finds texts written in simplified
@@ -204,7 +204,7 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
     // stands on whole characters, so the bytes are searched as they are.
     const QByteArray utf8Key = key.toUtf8();
     const QByteArray simplified = simplifiedKey(key).toUtf8();
-    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Name, key);
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Name, key);
     std::vector<SearchGrams::Probe> probes{SearchGrams::probeName(key)};
     if (!simplified.isEmpty())
         probes.push_back(SearchGrams::probeName(QString::fromUtf8(simplified)));
@@ -221,7 +221,7 @@ bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> 
         return true;
     const QByteArray bytes = gbkKey(key);
     const QByteArray simplified = gbkKey(simplifiedKey(key));
-    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Source, key);
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Source, key);
     if (bytes.isEmpty() && simplified.isEmpty() && bySound.isEmpty())
         return true;
     // The ingredient text is searched in its byte form: decoding every

@@ -1,5 +1,6 @@
 #include "SearchGrams.h"
 
+#include "PinyinKeys.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -98,7 +99,63 @@ bool exec(QSqlQuery &q, const QString &sql, QString *error)
     return false;
 }
 
+// The syllable starts of a spelled name (letters, ' ' between syllables,
+// '/' between runs).
+std::vector<qint64> soundOf(QByteArrayView spelled)
+{
+    std::vector<qint64> grams;
+    char previousInitial = 0; // of the syllable before, in this run
+    for (qsizetype i = 0; i < spelled.size();) {
+        const char c = spelled[i];
+        if (c == '/') {
+            previousInitial = 0;
+            ++i;
+            continue;
+        }
+        if (c == ' ') {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < spelled.size() && spelled[end] != ' ' && spelled[end] != '/')
+            ++end;
+        const qint64 second = end - i > 1 ? qint64(uchar(spelled[i + 1])) + 1 : EndMark;
+        grams.push_back(gram(Field::SyllableHead, uchar(c), second));
+        if (previousInitial)
+            grams.push_back(gram(Field::SyllablePair, uchar(previousInitial), qint64(uchar(c)) + 1));
+        if (end - i > MaxSyllable)
+            grams.push_back(gram(Field::LongSyllable, 0, EndMark));
+        previousInitial = c;
+        i = end;
+    }
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    return grams;
+}
+
 } // namespace
+
+std::vector<qint64> probeSound(QByteArrayView letters)
+{
+    std::vector<qint64> any{gram(Field::LongSyllable, 0, EndMark)};
+    const qsizetype n = letters.size();
+    if (n == 0)
+        return {};
+    const auto letter = [&](qsizetype i) { return qint64(uchar(letters[i])); };
+    // One syllable: the key is its start. A one-letter key is any syllable
+    // that starts with it, and is not narrowed down here.
+    if (n == 1)
+        return {};
+    if (n <= MaxSyllable)
+        any.push_back(gram(Field::SyllableHead, letter(0), letter(1) + 1));
+    // Two or more: the first syllable gives letters 0 to j-1, the next one
+    // starts at letter j.
+    for (qsizetype j = 1; j < n && j <= MaxSyllable; ++j)
+        any.push_back(gram(Field::SyllablePair, letter(0), letter(j) + 1));
+    std::sort(any.begin(), any.end());
+    any.erase(std::unique(any.begin(), any.end()), any.end());
+    return any;
+}
 
 std::vector<qint64> ofName(const QString &name)
 {
@@ -147,16 +204,25 @@ bool addTo(QSqlDatabase &database, QString *error)
         return true;
     q.finish();
 
+    // The names' pinyin as stored, which the sound search reads.
+    const bool withKeys =
+        q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'recipekeys'")) && q.next();
+    q.finish();
     QSqlQuery rows(database);
     rows.setForwardOnly(true);
-    if (!exec(rows, QStringLiteral("SELECT id, name, source FROM Cookbook ORDER BY id"), error))
+    if (!exec(rows,
+              withKeys ? QStringLiteral("SELECT c.id, c.name, c.source, k.namepinyin FROM Cookbook c "
+                                        "LEFT JOIN recipekeys k ON k.id = c.id ORDER BY c.id")
+                       : QStringLiteral("SELECT id, name, source, '' FROM Cookbook ORDER BY id"),
+              error))
         return false;
     Writer writer(database);
     int pending = 0;
     QByteArray buffer;
     while (rows.next()) {
         const QByteArray scrambled = rows.value(2).toByteArray();
-        writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer));
+        writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer),
+                   rows.value(3).toByteArray());
         // Stored a few thousand recipes at a time: memory stays small and
         // each batch lands at the end of every pair's run of ids.
         if (++pending == 4096) {
@@ -173,8 +239,10 @@ Writer::Writer(const QSqlDatabase &db)
 {
 }
 
-void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource)
+void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName)
 {
+    for (const qint64 g : soundOf(spelledName))
+        m_rows.emplace_back(g, id);
     for (const qint64 g : ofName(name))
         m_rows.emplace_back(g, id);
     for (const qint64 g : ofSource(gbkSource))
@@ -228,7 +296,12 @@ bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
     while (recipes.next()) {
         const RowLocator id = recipes.value(0).toLongLong();
         const QByteArray scrambled = recipes.value(2).toByteArray();
-        std::vector<qint64> grams = ofName(recipes.value(1).toString());
+        const QString name = recipes.value(1).toString();
+        std::vector<qint64> grams = ofName(name);
+        // Spelled as when the recipe came in; a reading changed since
+        // leaves rows that only make a search look at a recipe in vain.
+        const std::vector<qint64> sound = soundOf(PinyinReader::shared().spell(name));
+        grams.insert(grams.end(), sound.begin(), sound.end());
         const std::vector<qint64> source = ofSource(StringCryp::UnscrambleInto(scrambled, buffer));
         grams.insert(grams.end(), source.begin(), source.end());
         // A few statements a recipe, each pair found by the table's key.

@@ -13,6 +13,14 @@
 // stored (UTF-8), and GBK characters of the ingredient text, cut as the
 // ingredient search cuts them (a lead byte and the byte after it, or one
 // byte).
+//
+// A name's pinyin (its spelled form, PinyinKeys.h) adds the first two
+// letters of each syllable and the first letters of each two neighbouring
+// syllables of a run. A key typed as letters is used up by the starts of
+// neighbouring syllables: by one syllable, whose first two letters are
+// the key's, or by two or more, where the second starts at one of the key's
+// next few letters (a syllable is at most MaxSyllable letters long; a name
+// with a longer one is listed apart and always read).
 
 #include "CookbookRow.h"
 
@@ -26,7 +34,9 @@
 
 namespace SearchGrams {
 
-enum class Field { Name = 1, Source = 2 };
+enum class Field { Name = 1, Source = 2, SyllableHead = 3, SyllablePair = 4, LongSyllable = 5 };
+
+constexpr int MaxSyllable = 6;
 
 // The pairs of a text, each once, as the numbers the table keeps.
 std::vector<qint64> ofName(const QString &name);
@@ -44,6 +54,9 @@ struct Probe
 };
 Probe probeName(const QString &key);
 Probe probeSource(QByteArrayView gbkKey);
+// For the letters of a key typed as pinyin: the recipes holding any of
+// `any` may match.
+std::vector<qint64> probeSound(QByteArrayView letters);
 
 bool exists(const QSqlDatabase &db);
 
@@ -57,7 +70,7 @@ class Writer
 {
 public:
     explicit Writer(const QSqlDatabase &db);
-    void add(RowLocator id, const QString &name, QByteArrayView gbkSource);
+    void add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName = {});
     // Stores what was added since the last flush.
     bool flush(QString *error);
 

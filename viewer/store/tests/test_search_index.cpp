@@ -88,6 +88,7 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
         {"Apple派", "Apple 2个\r\n黄油 50克"},
         {"", ""},
         {"锅包肉", "猪里脊 300克\r\n土豆淀粉 100克"},
+        {"床头装汤", "双手 撞"}, // syllables of six letters
     };
     for (const auto &r : recipes)
         lib.add(r.name, {}, {}, r.source);
@@ -96,7 +97,8 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
                                "'", "\"", "\"50%\"", nul, "空" + nul, nul + "后", QString::fromUtf8("🍳"),
                                QString::fromUtf8("蛋🍳"), "ＡＢＣ", "Ｂ", "形", "A", "Apple", "apple", "中文",
                                "gbjd", "tudou", "td", "guobaorou", "gbr", "ji", "宫保 JD", "个\r\n", " ", "克\r\n花",
-                               "不存在的菜", "z"});
+                               "不存在的菜", "z",
+                               "chuangtouzhuangtang", "chuangt", "zhuangtang", "ctzt", "chuan", "zhua", "shuang"});
 }
 
 // A generated library over a few characters, so that keys of every length
@@ -117,7 +119,8 @@ TEST(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
     for (int i = 0; i < 200; ++i)
         lib.add(text(8), {}, {}, text(30));
     lib.store->commitChanges();
-    QStringList keys;
+    // Characters, and their sounds typed as pinyin and initials.
+    QStringList keys = {"jidan", "jd", "tr", "roud", "dingj", "jdtr", "dantang", "rouding", "d", "ta"};
     for (int i = 0; i < 60; ++i)
         keys << text(4);
     keys.removeAll(QString());
