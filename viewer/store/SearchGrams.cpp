@@ -1,6 +1,7 @@
 #include "SearchGrams.h"
 
 #include "PinyinKeys.h"
+#include "StoreEngine.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -223,9 +224,9 @@ bool addTo(QSqlDatabase &database, QString *error)
         const QByteArray scrambled = rows.value(2).toByteArray();
         writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer),
                    rows.value(3).toByteArray());
-        // Stored a few thousand recipes at a time: memory stays small and
-        // each batch lands at the end of every pair's run of ids.
-        if (++pending == 4096) {
+        // Stored some ten thousand recipes at a time: memory stays in tens
+        // of MB, and each batch lands at the end of every pair's run of ids.
+        if (++pending == 32768) {
             if (!writer.flush(error))
                 return false;
             pending = 0;
@@ -251,8 +252,42 @@ void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource, Q
 
 bool Writer::flush(QString *error)
 {
-    constexpr int RowsPerStatement = 256;
     std::sort(m_rows.begin(), m_rows.end());
+    const bool ok = StoreEngine::handle(m_db) ? storeThroughEngine(error) : storeThroughQuery(error);
+    m_rows.clear();
+    return ok;
+}
+
+// A file of 100,000 recipes holds millions of rows: on SQLite they go in
+// through one prepared statement of the engine's own, with no value
+// wrapped on the way.
+bool Writer::storeThroughEngine(QString *error)
+{
+    sqlite3 *engine = StoreEngine::handle(m_db);
+    static const char sql[] = "INSERT INTO searchgrams (gram, id) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    sqlite3_stmt *stmt = nullptr;
+    const auto failed = [&] {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(stmt);
+        return false;
+    };
+    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return failed();
+    for (const auto &[gram, id] : m_rows) {
+        sqlite3_bind_int64(stmt, 1, gram);
+        sqlite3_bind_int64(stmt, 2, id);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return failed();
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+bool Writer::storeThroughQuery(QString *error)
+{
+    constexpr int RowsPerStatement = 256;
     const auto statement = [this](int rows) {
         QString sql = QStringLiteral("INSERT INTO searchgrams (gram, id) VALUES ");
         for (int r = 0; r < rows; ++r)
@@ -282,7 +317,6 @@ bool Writer::flush(QString *error)
         if (!store(rest, m_rows.data() + whole, int(m_rows.size() - whole)))
             return false;
     }
-    m_rows.clear();
     return true;
 }
 

@@ -75,6 +75,9 @@ public:
     bool flush(QString *error);
 
 private:
+    bool storeThroughEngine(QString *error);
+    bool storeThroughQuery(QString *error);
+
     QSqlDatabase m_db;
     std::vector<std::pair<qint64, RowLocator>> m_rows;
 };
