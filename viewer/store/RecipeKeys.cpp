@@ -145,19 +145,18 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     sqlite3 *engine = StoreEngine::handle(db);
     if (key.isEmpty() || !engine)
         return ids;
-    const std::vector<qint64> any =
-        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
+    const SearchGrams::SoundProbe probe =
+        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : SearchGrams::SoundProbe();
+    const std::vector<qint64> &any = probe.values;
     QByteArray sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
                                             : "SELECT id, sourcepinyin FROM sourcekeys";
-    if (!any.empty()) {
-        sql += " WHERE id IN (SELECT id FROM searchgrams WHERE gram IN (?";
-        sql += QByteArray(", ?").repeated(qsizetype(any.size()) - 1) + "))";
-    }
+    if (!probe.everything)
+        sql += " WHERE id IN (" + probe.sql + ')';
     sql += " ORDER BY id";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return any.empty() ? ids : matching(db, column, key, false);
+        return probe.everything ? ids : matching(db, column, key, false);
     }
     for (size_t i = 0; i < any.size(); ++i)
         sqlite3_bind_int64(stmt, int(i) + 1, any[i]);
@@ -172,7 +171,7 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     }
     sqlite3_finalize(stmt);
     // A damaged side table: every recipe is read instead.
-    if (step != SQLITE_DONE && !any.empty())
+    if (step != SQLITE_DONE && !probe.everything)
         return matching(db, column, key, false);
     return ids;
 }

@@ -98,7 +98,8 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
                                QString::fromUtf8("蛋🍳"), "ＡＢＣ", "Ｂ", "形", "A", "Apple", "apple", "中文",
                                "gbjd", "tudou", "td", "guobaorou", "gbr", "ji", "宫保 JD", "个\r\n", " ", "克\r\n花",
                                "不存在的菜", "z",
-                               "chuangtouzhuangtang", "chuangt", "zhuangtang", "ctzt", "chuan", "zhua", "shuang"});
+                               "chuangtouzhuangtang", "chuangt", "zhuangtang", "ctzt", "chuan", "zhua", "shuang",
+                               "gbaojd", "gongbjid", "tudo", "ctouzt", "chuangtouz"});
 }
 
 // A generated library over a few characters, so that keys of every length
@@ -120,7 +121,8 @@ TEST(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
         lib.add(text(8), {}, {}, text(30));
     lib.store->commitChanges();
     // Characters, and their sounds typed as pinyin and initials.
-    QStringList keys = {"jidan", "jd", "tr", "roud", "dingj", "jdtr", "dantang", "rouding", "d", "ta"};
+    QStringList keys = {"jidan", "jd", "tr", "roud", "dingj", "jdtr", "dantang", "rouding", "d", "ta",
+                        "jdant", "jidtang", "dtro", "dantro", "jidanrouding", "jdantangro"};
     for (int i = 0; i < 60; ++i)
         keys << text(4);
     keys.removeAll(QString());
