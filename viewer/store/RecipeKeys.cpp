@@ -145,18 +145,19 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     sqlite3 *engine = StoreEngine::handle(db);
     if (key.isEmpty() || !engine)
         return ids;
-    const SearchGrams::SoundProbe probe =
-        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : SearchGrams::SoundProbe();
-    const std::vector<qint64> &any = probe.values;
+    const std::vector<qint64> any =
+        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
     QByteArray sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
                                             : "SELECT id, sourcepinyin FROM sourcekeys";
-    if (!probe.everything)
-        sql += " WHERE id IN (" + probe.sql + ')';
+    if (!any.empty()) {
+        sql += " WHERE id IN (SELECT id FROM searchgrams WHERE gram IN (?";
+        sql += QByteArray(", ?").repeated(qsizetype(any.size()) - 1) + "))";
+    }
     sql += " ORDER BY id";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return probe.everything ? ids : matching(db, column, key, false);
+        return any.empty() ? ids : matching(db, column, key, false);
     }
     for (size_t i = 0; i < any.size(); ++i)
         sqlite3_bind_int64(stmt, int(i) + 1, any[i]);
@@ -171,7 +172,7 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     }
     sqlite3_finalize(stmt);
     // A damaged side table: every recipe is read instead.
-    if (step != SQLITE_DONE && !probe.everything)
+    if (step != SQLITE_DONE && !any.empty())
         return matching(db, column, key, false);
     return ids;
 }

@@ -136,79 +136,26 @@ std::vector<qint64> soundOf(QByteArrayView spelled)
 
 } // namespace
 
-namespace {
-
-// Sets of recipe ids as queries of searchgrams, put together by "and" and
-// "or"; `everything` stands for no condition and an empty query for none.
-struct IdSet
+std::vector<qint64> probeSound(QByteArrayView letters)
 {
-    bool everything = false;
-    QByteArray sql;
-    std::vector<qint64> values;
-
-    static IdSet all() { return {true, {}, {}}; }
-    static IdSet holding(qint64 gram) { return {false, "SELECT id FROM searchgrams WHERE gram = ?", {gram}}; }
-    bool isNone() const { return !everything && sql.isEmpty(); }
-};
-
-IdSet both(const IdSet &a, const IdSet &b)
-{
-    if (a.everything)
-        return b;
-    if (b.everything)
-        return a;
-    if (a.isNone() || b.isNone())
-        return {};
-    IdSet r{false, "SELECT id FROM (" + a.sql + ") WHERE id IN (" + b.sql + ')', a.values};
-    r.values.insert(r.values.end(), b.values.begin(), b.values.end());
-    return r;
-}
-
-IdSet either(const IdSet &a, const IdSet &b)
-{
-    if (a.everything || b.everything)
-        return IdSet::all();
-    if (a.isNone())
-        return b;
-    if (b.isNone())
-        return a;
-    IdSet r{false, a.sql + " UNION " + b.sql, a.values};
-    r.values.insert(r.values.end(), b.values.begin(), b.values.end());
-    return r;
-}
-
-} // namespace
-
-SoundProbe probeSound(QByteArrayView letters)
-{
+    std::vector<qint64> any{gram(Field::LongSyllable, 0, EndMark)};
     const qsizetype n = letters.size();
-    // A one-letter key is any syllable that starts with it.
-    if (n < 2)
+    if (n == 0)
         return {};
-    const auto l = [&](qsizetype i) { return qint64(uchar(letters[i])); };
-    const auto head = [&](qsizetype i) { return IdSet::holding(gram(Field::SyllableHead, l(i), l(i + 1) + 1)); };
-    const auto pair = [&](qsizetype i, qsizetype j) {
-        return IdSet::holding(gram(Field::SyllablePair, l(i), l(j) + 1));
-    };
-    // The key is used up by the starts of neighbouring syllables of a run.
-    // A name with a syllable longer than MaxSyllable is always looked at.
-    IdSet found = IdSet::holding(gram(Field::LongSyllable, 0, EndMark));
+    const auto letter = [&](qsizetype i) { return qint64(uchar(letters[i])); };
+    // One syllable: the key is its start. A one-letter key is any syllable
+    // that starts with it, and is not narrowed down here.
+    if (n == 1)
+        return {};
     if (n <= MaxSyllable)
-        found = either(found, head(0)); // one syllable
-    // The second syllable starts at letter j; the first one, when it
-    // gives two letters or more, starts with the key's first two.
-    for (qsizetype j = 1; j < n && j <= MaxSyllable; ++j) {
-        const IdSet first = j >= 2 ? both(pair(0, j), head(0)) : pair(0, j);
-        IdSet rest;
-        // The key ends in the second syllable: it starts with the rest.
-        if (n - j <= MaxSyllable)
-            rest = n - j >= 2 ? head(j) : IdSet::all();
-        // Or a third one starts at letter m.
-        for (qsizetype m = j + 1; m < n && m - j <= MaxSyllable && !rest.everything; ++m)
-            rest = either(rest, m - j >= 2 ? both(pair(j, m), head(j)) : pair(j, m));
-        found = either(found, both(first, rest));
-    }
-    return {false, found.sql, found.values};
+        any.push_back(gram(Field::SyllableHead, letter(0), letter(1) + 1));
+    // Two or more: the first syllable gives letters 0 to j-1, the next one
+    // starts at letter j.
+    for (qsizetype j = 1; j < n && j <= MaxSyllable; ++j)
+        any.push_back(gram(Field::SyllablePair, letter(0), letter(j) + 1));
+    std::sort(any.begin(), any.end());
+    any.erase(std::unique(any.begin(), any.end()), any.end());
+    return any;
 }
 
 std::vector<qint64> ofName(const QString &name)

@@ -54,17 +54,9 @@ struct Probe
 };
 Probe probeName(const QString &key);
 Probe probeSource(QByteArrayView gbkKey);
-// For the letters of a key typed as pinyin: a query of searchgrams
-// (`sql`, with `values` bound in order) for the ids of the recipes whose
-// name may match; none (`everything`) when the key cannot be narrowed
-// down, a single letter say.
-struct SoundProbe
-{
-    bool everything = true;
-    QByteArray sql;
-    std::vector<qint64> values;
-};
-SoundProbe probeSound(QByteArrayView letters);
+// For the letters of a key typed as pinyin: the recipes holding any of
+// `any` may match.
+std::vector<qint64> probeSound(QByteArrayView letters);
 
 bool exists(const QSqlDatabase &db);
 
