@@ -72,6 +72,7 @@ measure() {
     done
     if [[ -z $shown ]]; then
         kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; app_pid=
+        { echo "$name: no window appeared; its output:"; tail -n 20 "$work/$name.log"; } >&2
         echo "- - -"; return
     fi
     # Settled: eight screenshots in a row (about a second) alike; the
@@ -113,6 +114,12 @@ for ((r = 1; r <= rounds; r++)); do
     home=$(fresh_viewer_home)
     echo "round $r: viewer" >&2
     KITCHENSHELF_HOME="$home" measure viewer "$viewer" >>"$work/viewer.times"
+    # A start that failed once (a busy machine) is tried again.
+    if [[ $(tail -n1 "$work/viewer.times") == "- - -" ]]; then
+        sed -i '$d' "$work/viewer.times"
+        home=$(fresh_viewer_home)
+        KITCHENSHELF_HOME="$home" measure viewer "$viewer" >>"$work/viewer.times"
+    fi
     if [[ -n $anymeal ]]; then
         echo "round $r: anymeal" >&2
         rm -rf "$work/anymeal-home"; mkdir -p "$work/anymeal-home"

@@ -77,10 +77,12 @@ int main(int argc, char **argv)
     }
     // Windows are made when first opened, and go before the store.
     std::unique_ptr<TPackageManegeWin> packageManager;
-    form.makePackageManegeWin = [&] {
-        packageManager = std::make_unique<TPackageManegeWin>(&form, &store);
+    const auto packageManagerWin = [&] {
+        if (!packageManager)
+            packageManager = std::make_unique<TPackageManegeWin>(&form, &store);
         return packageManager.get();
     };
+    form.makePackageManegeWin = packageManagerWin;
     std::unique_ptr<TConfigWin> configWin;
     form.makeConfigWin = [&] {
         configWin = std::make_unique<TConfigWin>(&form, &store);
@@ -104,7 +106,7 @@ int main(int argc, char **argv)
             speech->voice()->speak(text);
     };
 
-    launch.attach(&form, &packageManager);
+    launch.attach(&form, std::function<TPackageManegeWin *()>(packageManagerWin));
 
     aboutBox.hide();
     form.show();
