@@ -1,9 +1,11 @@
 // Recipe search on a library of 100,000 recipes, next to the cost of
 // merely reading the columns a search has to look at: a search may not
 // cost much more than that read. The floor the goals use is
-// BM_ReadNameAndSource, the read through Qt's driver as the store reads;
-// BM_ReadNameAndSource_Engine shows what the driver itself adds.
+// BM_ReadNameAndSource_Engine, the engine's own read, which is how the
+// searches read; BM_ReadNameAndSource shows what Qt's driver would add.
 #include "DataAccess.h"
+#include "PinyinKeys.h"
+#include "SearchGrams.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
@@ -179,25 +181,29 @@ BENCHMARK(BM_SearchCookBookName_Initials)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Rare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Common)->Unit(benchmark::kMillisecond);
 
-// The floor of the step that fills the recipes' pinyin: every name read
-// once and turned into pinyin by ICU, the plain way.
-void BM_ReadNamesThroughIcu(benchmark::State &state)
+// The floor of opening a file from before the pinyin tables, which fills
+// the recipes' pinyin and then their character pairs (SearchGrams.h): the
+// same columns read by the engine and both worked out once, the pinyin by
+// a reader that has not met any character yet, as the step's reader has
+// not; nothing stored.
+void BM_ReadAndComputeKeys(benchmark::State &state)
 {
     sqlite3 *engine = nullptr;
     sqlite3_open_v2(g_databasePath.toUtf8().constData(), &engine, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> toLatin(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+        PinyinReader reader;
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(engine, "SELECT name FROM Cookbook", -1, &stmt, nullptr);
-        int32_t letters = 0;
+        sqlite3_prepare_v2(engine, "SELECT id, name, source FROM Cookbook", -1, &stmt, nullptr);
+        qsizetype letters = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            icu::UnicodeString name = icu::UnicodeString::fromUTF8(
-                icu::StringPiece(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
-                                 sqlite3_column_bytes(stmt, 0)));
-            toLatin->transliterate(name);
-            letters += name.length();
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+                                                   sqlite3_column_bytes(stmt, 1));
+            const QByteArray scrambled(static_cast<const char *>(sqlite3_column_blob(stmt, 2)),
+                                       sqlite3_column_bytes(stmt, 2));
+            const QByteArray source = StringCryp::UnscrambleText(scrambled);
+            const RecipeKeys keys = reader.keysFor(name, Gbk::decode(source));
+            letters += keys.namePinyin.size() + keys.sourcePinyin.size();
+            letters += qsizetype(SearchGrams::ofName(name).size() + SearchGrams::ofSource(source).size());
         }
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(letters);
@@ -205,8 +211,9 @@ void BM_ReadNamesThroughIcu(benchmark::State &state)
     sqlite3_close(engine);
 }
 
-// Opening a library of the version before: the step reads every recipe,
-// works out its pinyin and stores it. Taking the file back is not timed.
+// Opening a library of the version before the pinyin: the steps read every
+// recipe, work out its pinyin and its character pairs and store them.
+// Taking the file back is not timed.
 void BM_SchemaStepRecipeKeys(benchmark::State &state)
 {
     const QString path = g_olderAppDir + "/data/cookbook.mdb";
@@ -232,7 +239,7 @@ void BM_SchemaStepRecipeKeys(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ReadNamesThroughIcu)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadAndComputeKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SchemaStepRecipeKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

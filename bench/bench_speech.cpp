@@ -77,8 +77,10 @@ void BM_EspeakFirstBuffer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_EspeakFirstBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SpeechFirstBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// The first sound takes well under a millisecond and crosses two threads,
+// so each figure is the median of many repetitions.
+BENCHMARK(BM_EspeakFirstBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpeechFirstBuffer)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

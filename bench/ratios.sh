@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark program named in bench/ratios.txt once and prints
 # each goal's ratio (benchmark time over its floor's, from the same run)
-# beside the goal. Exits non-zero when a ratio is over its goal or missing.
+# beside the goal. A goal whose floor is "-" is a figure of its own: the
+# benchmark is named "<benchmark>:<counter>" and the counter's value is
+# compared with the goal. Exits non-zero when a value is over its goal or
+# missing.
 #
 #   bench/ratios.sh [build-dir]      (default: build)
 set -euo pipefail
@@ -27,10 +30,17 @@ fi
 [[ -n ${KS_BENCH_PGSERVER:-} ]] && server_ok=1
 
 # Real time of each benchmark in nanoseconds, one "name time" line each,
-# from Google Benchmark's JSON (one key per line).
+# and each of its counters as a "name:counter value" line, from Google
+# Benchmark's JSON (one key per line).
 times_of() {
     awk '
         /"name":/      { n = $0; sub(/^[^:]*: *"/, "", n); sub(/",? *$/, "", n) }
+        /^ *"[A-Za-z_]+": *-?[0-9.e+-]+,? *$/ {
+            k = $0; sub(/^ *"/, "", k); sub(/".*$/, "", k)
+            v = $0; sub(/^[^:]*: */, "", v); sub(/,? *$/, "", v)
+            if (k !~ /^(family_index|per_family_instance_index|repetitions|repetition_index|threads|iterations|real_time|cpu_time)$/)
+                printf "%s:%s %s\n", n, k, v
+        }
         /"real_time":/ { t = $0; sub(/^[^:]*: */, "", t); sub(/,? *$/, "", t) }
         /"time_unit":/ {
             u = $0; sub(/^[^:]*: *"/, "", u); sub(/",? *$/, "", u)
@@ -61,7 +71,11 @@ while read -r program bench floor goal what; do
         continue
     fi
     t=$(awk -v n="$bench" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
-    f=$(awk -v n="$floor" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
+    if [[ $floor == - ]]; then
+        f=1
+    else
+        f=$(awk -v n="$floor" '$1 == n { print $2 }' "$out/$program.times" 2>/dev/null || true)
+    fi
     if [[ -z $t || -z $f ]]; then
         printf '%-18s %-34s %-30s %7s %6s  %s\n' "$program" "$bench" "$floor" "-" "$goal" "NOT MEASURED"
         status=1

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStringTokenizer>
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
@@ -17,41 +18,40 @@ IniFile::IniFile(const QString &path)
     // Bytes that are no GBK character are kept as they were when saved.
     const QString text = Gbk::decodeKeepingBytes(f.readAll());
     Section *current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    // Lines are looked at where they lie in the text; only names and
+    // values are copied out.
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty() || line.startsWith(u';'))
             continue;
-        if (line.startsWith(QLatin1Char('['))) {
+        if (line.startsWith(u'[')) {
             // A header whose bracket was never closed still names its
             // section; dropping it would hand its keys to the one before.
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed();
-            current = name.isEmpty() ? nullptr : &sectionForWrite(name);
+            const qsizetype close = line.indexOf(u']');
+            const QStringView name = line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed();
+            current = name.isEmpty() ? nullptr : &sectionForWrite(name.toString());
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(u'=');
         if (!current || eq <= 0)
             continue;
-        current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        current->entries.append({line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString()});
     }
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    }
-    return nullptr;
+    const auto at = m_sectionAt.constFind(name.toCaseFolded());
+    return at == m_sectionAt.cend() ? nullptr : &m_sections[*at];
 }
 
 IniFile::Section &IniFile::sectionForWrite(const QString &name)
 {
-    for (Section &s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return s;
-    }
+    const QString folded = name.toCaseFolded();
+    const auto at = m_sectionAt.constFind(folded);
+    if (at != m_sectionAt.cend())
+        return m_sections[*at];
+    m_sectionAt.insert(folded, m_sections.size());
     m_sections.append({name, {}});
     return m_sections.last();
 }

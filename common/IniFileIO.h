@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -40,6 +41,9 @@ private:
 
     QString m_path;
     QList<Section> m_sections;
+    // Position in m_sections by case-folded name, so that a file of many
+    // sections reads in time proportional to its length.
+    QHash<QString, qsizetype> m_sectionAt;
 };
 
 // Colours are stored as 32-bit numbers 0x00BBGGRR, written as signed

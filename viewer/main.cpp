@@ -17,14 +17,31 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <memory>
+
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     PrepareChineseLocale(argv);
-    // Chromium will not start its sandbox as root; only then run without it.
+    // Chromium will not start its sandbox as root; only then run without it,
+    // and then without the zygote processes that exist to start sandboxed
+    // renderers.
+    QByteArray chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        chromiumFlags = "--no-sandbox --disable-gpu --no-zygote";
+    // Every page view shares one profile; one renderer process serves them
+    // all, however many windows show pages.
+    if (!chromiumFlags.contains("--renderer-process-limit"))
+        chromiumFlags += " --renderer-process-limit=1";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags.trimmed());
+    // Recipe pages are text and pictures: drawn in software, the program
+    // loads no OpenGL stack, which costs tens of MB in every run. A choice
+    // the user made in the environment wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     ViewerLaunch launch;
     if (const std::optional<int> exitCode = launch.readCommandLine(argc, argv))
         return *exitCode;
@@ -89,13 +106,25 @@ int main(int argc, char **argv)
         return false;
     };
     form.SharedLibraryWin = &sharedLibrary;
-    TPackageManegeWin packageManager(&form, &store);
-    form.PackageManegeWin = &packageManager;
-    TConfigWin configWin(&form, &store);
-    form.ConfigWin = &configWin;
-    TTipForm tipForm(appDir, form.TipAtStart, &form);
-    tipForm.showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
-    form.TipForm = &tipForm;
+    // Windows are made when first opened, and go before the store.
+    std::unique_ptr<TPackageManegeWin> packageManager;
+    const auto packageManagerWin = [&] {
+        if (!packageManager)
+            packageManager = std::make_unique<TPackageManegeWin>(&form, &store);
+        return packageManager.get();
+    };
+    form.makePackageManegeWin = packageManagerWin;
+    std::unique_ptr<TConfigWin> configWin;
+    form.makeConfigWin = [&] {
+        configWin = std::make_unique<TConfigWin>(&form, &store);
+        return configWin.get();
+    };
+    std::unique_ptr<TTipForm> tipForm;
+    form.makeTipForm = [&] {
+        tipForm = std::make_unique<TTipForm>(appDir, form.TipAtStart, &form);
+        tipForm->showAtStartChanged = [&form](bool on) { form.TipAtStart = on; };
+        return tipForm.get();
+    };
     TAgentWin agent(appDir, &form);
     agent.agentAtStart = [&form] { return form.AgentAtStart; };
     agent.setAgentAtStart = [&form](bool on) { form.AgentAtStart = on; };
@@ -108,7 +137,7 @@ int main(int argc, char **argv)
             speech->voice()->speak(text);
     };
 
-    launch.attach(&form, &packageManager);
+    launch.attach(&form, std::function<TPackageManegeWin *()>(packageManagerWin));
 
     aboutBox.hide();
     form.show();

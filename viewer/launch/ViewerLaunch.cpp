@@ -68,14 +68,18 @@ void ViewerLaunch::takeRequest(const QString &file)
 
 void ViewerLaunch::attach(TMainForm *form, TPackageManegeWin *manager)
 {
+    attach(form, [manager] { return manager; });
+    this->manager();
+}
+
+void ViewerLaunch::attach(TMainForm *form, std::function<TPackageManegeWin *()> manager)
+{
     m_form = form;
-    m_manager = manager;
+    m_makeManager = std::move(manager);
     // Qt offers a drag only to widgets that take drops: the windows
     // themselves take it where nothing inside does.
-    for (QWidget *window : {static_cast<QWidget *>(m_form), static_cast<QWidget *>(m_manager)}) {
-        if (window)
-            window->setAcceptDrops(true);
-    }
+    if (m_form)
+        m_form->setAcceptDrops(true);
     qApp->installEventFilter(this);
     if (m_request.quitAfterStart) {
         QTimer::singleShot(0, this, &ViewerLaunch::reportAndQuit);
@@ -85,6 +89,16 @@ void ViewerLaunch::attach(TMainForm *form, TPackageManegeWin *manager)
         openLater(m_request.file);
     for (const QString &file : std::exchange(m_pending, {}))
         takeRequest(file);
+}
+
+TPackageManegeWin *ViewerLaunch::manager()
+{
+    if (!m_manager && m_makeManager) {
+        m_manager = m_makeManager();
+        if (m_manager)
+            m_manager->setAcceptDrops(true);
+    }
+    return m_manager;
 }
 
 void ViewerLaunch::bringToFront()
@@ -102,8 +116,8 @@ void ViewerLaunch::openLater(const QString &file)
     // Never inside the handler that brought the file: the manager may be
     // shown modally, and a drop must be finished first.
     QTimer::singleShot(0, this, [this, file] {
-        if (m_manager)
-            m_manager->openPackageFile(file);
+        if (TPackageManegeWin *window = manager())
+            window->openPackageFile(file);
     });
 }
 
@@ -133,7 +147,7 @@ void ViewerLaunch::reportAndQuit()
                          .arg(m_form->AppDir)
                          .arg(m_form->BrwTreeView ? m_form->BrwTreeView->topLevelItemCount() : 0)
                          .arg(QLocale::system().name());
-    if (!m_request.file.isEmpty() && m_manager) {
+    if (!m_request.file.isEmpty() && manager()) {
         m_manager->showError = [&report](const QString &text) { report += QStringLiteral("error: %1\n").arg(text); };
         m_manager->selectPackageFile(m_request.file);
         const QListWidgetItem *current = m_manager->FileListBox->currentItem();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,8 @@ public:
     // Once the windows exist: opens the package of the command line when
     // the event loop runs, and takes handed-over and dropped packages.
     void attach(TMainForm *form, TPackageManegeWin *manager);
+    // The same with a package manager made when first needed by `manager`.
+    void attach(TMainForm *form, std::function<TPackageManegeWin *()> manager);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,11 +54,13 @@ private:
     void bringToFront();
     void openLater(const QString &file);
     void reportAndQuit();
+    TPackageManegeWin *manager();
 
     CommandLine::Request m_request;
     std::unique_ptr<SingleInstance> m_instance;
     TMainForm *m_form = nullptr;
-    TPackageManegeWin *m_manager = nullptr;
+    std::function<TPackageManegeWin *()> m_makeManager;
+    TPackageManegeWin *m_manager = nullptr; // once made
     // Requests handed over before the windows existed.
     QStringList m_pending;
 };

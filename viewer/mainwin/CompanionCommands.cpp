@@ -4,9 +4,20 @@
 #include <QShowEvent>
 #include <QTimer>
 
+namespace {
+
+QDialog *made(QDialog *&window, const std::function<QDialog *()> &make)
+{
+    if (!window && make)
+        window = make();
+    return window;
+}
+
+} // namespace
+
 void TMainForm::ShowTipsExecute()
 {
-    if (TipForm)
+    if (made(TipForm, makeTipForm))
         TipForm->exec();
 }
 
@@ -33,7 +44,7 @@ void TMainForm::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (AgentAvailable && AgentAtStart)
             ShowmerlinExecute();
-        if (TipAtStart && TipForm)
+        if (TipAtStart && made(TipForm, makeTipForm))
             TipForm->show();
     });
 }

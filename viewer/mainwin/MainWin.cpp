@@ -512,7 +512,8 @@ void TMainForm::FirstDo()
     SecondGroupField = QStringLiteral("taste");
     ShowDetails = true;
     Readini();
-    StartNavi();
+    // The window comes up first; the browser starts once it is drawn.
+    OpenPageFileWhenDrawn(WebFrame, QDir(AppDir).filePath(QStringLiteral("front/front.htm")));
     MainReady = true;
     Speech->InitSpeechVoice();
 }
@@ -611,12 +612,16 @@ void TMainForm::FullColClick()
 
 void TMainForm::ShowPackageExecute()
 {
+    if (!PackageManegeWin && makePackageManegeWin)
+        PackageManegeWin = makePackageManegeWin();
     if (PackageManegeWin)
         PackageManegeWin->exec();
 }
 
 void TMainForm::ShowconfigExecute()
 {
+    if (!ConfigWin && makeConfigWin)
+        ConfigWin = makeConfigWin();
     if (ConfigWin)
         ConfigWin->exec();
 }

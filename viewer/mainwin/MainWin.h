@@ -131,7 +131,8 @@ public:
     QAction *GeneBasket = nullptr;
     TShoplistWin *ShoplistWin = nullptr;
     // The save dialog of the output commands; it keeps its filter between them.
-    QFileDialog *OutPutSaveDialog = nullptr;
+    QFileDialog *OutPutSaveDialog = nullptr; // made when first used
+    QFileDialog *outPutSaveDialog();
     // Adds the selected recipe of `sourceTree` (the tree whose pop-up menu
     // was used) to today's table.
     void AddToTodayMenuExecute(QTreeWidget *sourceTree);
@@ -205,18 +206,21 @@ public:
     // Row of a ThemeListTree node; NoLocator for a theme being created.
     static RowLocator themeRowOf(const QTreeWidgetItem *node);
 
-    // Package manager: created once at start, opened modally.
+    // Package manager: opened modally; made by makePackageManegeWin when
+    // first needed unless one was handed in.
     QDialog *PackageManegeWin = nullptr;
+    std::function<QDialog *()> makePackageManegeWin;
     QAction *ShowPackage = nullptr;
     void ShowPackageExecute();
     // ---- end of themes panel and package manager ----------------------------
 
-    // Settings window: created once at start, opened modally.
+    // Settings window: opened modally; made like the package manager.
     QDialog *ConfigWin = nullptr;
     // "共享菜谱库…" of the 显示 menu: the window that moves the library to
     // a server and back.
     QDialog *SharedLibraryWin = nullptr;
     QAction *ShowSharedLibrary = nullptr;
+    std::function<QDialog *()> makeConfigWin;
     QAction *Showconfig = nullptr;
     void ShowconfigExecute();
     // ---- output commands, style menu, help and links ------------------------
@@ -233,7 +237,9 @@ public:
     QAction *PrintTool = nullptr; // the tool bar's "打印": the preview
     QAction *LoadStyleMenuAction = nullptr;
     QMenu *mnuStyle = nullptr;
+    // Made when first used: building a file dialog reads a folder.
     QFileDialog *OpenPictureDialog = nullptr;
+    QFileDialog *openPictureDialog();
     QAction *RunBinderDesk = nullptr;
     QAction *DownLoadPackages = nullptr;
     QAction *ShowHelp = nullptr;
@@ -307,6 +313,7 @@ public:
     // (CompanionCommands.cpp; the windows themselves are handed in by main)
     bool AgentAvailable = false;
     QDialog *TipForm = nullptr;
+    std::function<QDialog *()> makeTipForm; // when TipForm is first needed
     QDialog *AboutBox = nullptr;
     // Starts (or welcomes again) the assistant character.
     std::function<void()> StartAssistant;

@@ -78,12 +78,6 @@ void TMainForm::buildOutputCommands()
     mnuStyle = webpop->findChild<QMenu *>(QStringLiteral("mnuStyle"));
     mnuStyle->setEnabled(true);
 
-    OpenPictureDialog = new QFileDialog(this);
-    OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
-    OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenPictureDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenPictureDialog->setNameFilter(QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.gif *.png)"));
-
     ProgramFilesDir = QCoreApplication::applicationDirPath();
     runFileDialog = [](QFileDialog *dialog) {
         if (dialog->exec() != QDialog::Accepted)
@@ -102,6 +96,18 @@ void TMainForm::buildOutputCommands()
         m_idleUpdates = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
                                 &TMainForm::OutputCommandsUpdate);
     OutputCommandsUpdate();
+}
+
+QFileDialog *TMainForm::openPictureDialog()
+{
+    if (!OpenPictureDialog) {
+        OpenPictureDialog = new QFileDialog(this);
+        OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
+        OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenPictureDialog->setFileMode(QFileDialog::ExistingFile);
+        OpenPictureDialog->setNameFilter(QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.gif *.png)"));
+    }
+    return OpenPictureDialog;
 }
 
 void TMainForm::OutputCommandsUpdate()
@@ -152,9 +158,9 @@ const CookbookRow *TMainForm::shownRecipe() const
 QString TMainForm::askOutputFile(const QString &proposedName)
 {
     // The folder is not created here: only the shopping list makes it.
-    OutPutSaveDialog->setDirectory(outputFolder());
-    OutPutSaveDialog->selectFile(proposedName);
-    return runFileDialog(OutPutSaveDialog);
+    outPutSaveDialog()->setDirectory(outputFolder());
+    outPutSaveDialog()->selectFile(proposedName);
+    return runFileDialog(outPutSaveDialog());
 }
 
 void TMainForm::SaveAsHtmlExecute()
@@ -181,7 +187,7 @@ void TMainForm::SaveAsTextExecute()
         return;
     // From now on the dialog offers text files only, for every command
     // that uses it.
-    OutPutSaveDialog->setNameFilters({QStringLiteral("文本文件 (*.txt)")});
+    outPutSaveDialog()->setNameFilters({QStringLiteral("文本文件 (*.txt)")});
     const QString file = askOutputFile(fileNameFor(recipe->name, QStringLiteral(".txt")));
     if (file.isEmpty())
         return;
@@ -197,12 +203,12 @@ void TMainForm::SaveAsPdfExecute()
     if (!recipe)
         return;
     // The shared dialog offers PDF files for this save only.
-    const QStringList filters = OutPutSaveDialog->nameFilters();
-    const QString selectedFilter = OutPutSaveDialog->selectedNameFilter();
-    OutPutSaveDialog->setNameFilters({QStringLiteral("PDF文件 (*.pdf)")});
+    const QStringList filters = outPutSaveDialog()->nameFilters();
+    const QString selectedFilter = outPutSaveDialog()->selectedNameFilter();
+    outPutSaveDialog()->setNameFilters({QStringLiteral("PDF文件 (*.pdf)")});
     const QString file = askOutputFile(fileNameFor(recipe->name, QStringLiteral(".pdf")));
-    OutPutSaveDialog->setNameFilters(filters);
-    OutPutSaveDialog->selectNameFilter(selectedFilter);
+    outPutSaveDialog()->setNameFilters(filters);
+    outPutSaveDialog()->selectNameFilter(selectedFilter);
     if (file.isEmpty())
         return;
     QByteArray pdf;
@@ -240,7 +246,7 @@ void TMainForm::SelPictureExecute()
     const CookbookRow *recipe = shownRecipe();
     if (!recipe)
         return;
-    const QString file = runFileDialog(OpenPictureDialog);
+    const QString file = runFileDialog(openPictureDialog());
     if (file.isEmpty())
         return;
     const QString recipeName = recipe->name;

@@ -36,12 +36,11 @@ void appendLines(QString &out, QStringView text)
 
 } // namespace
 
-QString RecipeSpeechText(const CookbookRow &row, double servings)
+QString RecipeSpeechHead(const CookbookRow &row, double servings)
 {
     const QString source = ServingScale::scaleText(Gbk::decode(StringCryp::UnscrambleText(row.source)), servings);
-    const QString cooking = Gbk::decode(StringCryp::UnscrambleText(row.cooking));
     QString text;
-    text.reserve(row.name.size() + source.size() + cooking.size() + 64);
+    text.reserve(row.name.size() + source.size() + 32);
     appendLines(text, row.name);
     const QString heading = ServingScale::factorHeading(servings);
     if (!heading.isEmpty())
@@ -49,16 +48,33 @@ QString RecipeSpeechText(const CookbookRow &row, double servings)
     text.append(QStringLiteral("\r\n材料,\r\n"));
     appendLines(text, source);
     text.append(QStringLiteral("\r\n做法,\r\n"));
+    return text;
+}
+
+QString RecipeSpeechMethod(const CookbookRow &row)
+{
+    const QString cooking = Gbk::decode(StringCryp::UnscrambleText(row.cooking));
+    QString text;
+    text.reserve(cooking.size() + 16);
     appendLines(text, cooking);
     return text;
 }
 
+QString RecipeSpeechText(const CookbookRow &row, double servings)
+{
+    return RecipeSpeechHead(row, servings) + RecipeSpeechMethod(row);
+}
+
 void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double servings)
 {
-    if (paused)
+    if (paused) {
         voice.resume();
-    else
-        voice.speak(RecipeSpeechText(row, servings));
+        return;
+    }
+    // The method, the long part, is made while the head is being read.
+    // The row's texts are shared with the copies, not copied.
+    voice.speakBuilt({[row, servings] { return RecipeSpeechHead(row, servings); },
+                      [row] { return RecipeSpeechMethod(row); }});
 }
 
 SpeechCookbook::SpeechCookbook(std::unique_ptr<SpeechVoice> voice, QObject *parent)

@@ -17,6 +17,9 @@ class SpeechVoice;
 // factor is said after the name and the amounts are read scaled, as the
 // page shows them.
 QString RecipeSpeechText(const CookbookRow &row, double servings = 1);
+// Its two parts: name and ingredients, then the method.
+QString RecipeSpeechHead(const CookbookRow &row, double servings = 1);
+QString RecipeSpeechMethod(const CookbookRow &row);
 
 // Resumes the voice when it is paused, otherwise starts reading `row`.
 void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double servings = 1);

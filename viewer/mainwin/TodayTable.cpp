@@ -91,23 +91,29 @@ void TMainForm::buildTodayTable()
         TodayMenuTree, [this](QObject *source) { return TodayMenuTreeDragOver(source); },
         [this](QObject *source) { TodayMenuTreeDragDrop(TodayMenuTree, source); });
 
-    OutPutSaveDialog = new QFileDialog(this);
-    OutPutSaveDialog->setObjectName(QStringLiteral("OutPutSaveDialog"));
-    OutPutSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    OutPutSaveDialog->setNameFilters({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("网页文件 (*.html)")});
-
     ShoplistWin = new TShoplistWin(AppDir, this);
     ShoplistWin->askFileName = [this](const QString &folder, const QString &proposedName) {
-        OutPutSaveDialog->setDirectory(folder);
-        OutPutSaveDialog->selectFile(proposedName);
-        if (OutPutSaveDialog->exec() != QDialog::Accepted)
+        outPutSaveDialog()->setDirectory(folder);
+        outPutSaveDialog()->selectFile(proposedName);
+        if (outPutSaveDialog()->exec() != QDialog::Accepted)
             return QString();
-        return OutPutSaveDialog->selectedFiles().value(0);
+        return outPutSaveDialog()->selectedFiles().value(0);
     };
     ShoplistWin->showError = [this](const QString &message) {
         ShowPlainMessage(ShoplistWin, QMessageBox::Warning, message);
     };
     updateTodayActions();
+}
+
+QFileDialog *TMainForm::outPutSaveDialog()
+{
+    if (!OutPutSaveDialog) {
+        OutPutSaveDialog = new QFileDialog(this);
+        OutPutSaveDialog->setObjectName(QStringLiteral("OutPutSaveDialog"));
+        OutPutSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        OutPutSaveDialog->setNameFilters({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("网页文件 (*.html)")});
+    }
+    return OutPutSaveDialog;
 }
 
 void TMainForm::updateTodayActions()

@@ -2,9 +2,11 @@
 
 #include "savefile.h"
 
+#include "PagePdf.h"
 #include "ShowCookBook.h"
 #include "gbktext.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include <QWebEngineView>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -61,7 +65,6 @@ const char PageMimeType[] = "text/html;charset=GBK";
 // Loads (and prints) of local pages take well under a second; these only
 // keep a view that never answers from hanging its caller.
 constexpr int LoadTimeoutMs = 60000;
-constexpr int PrintTimeoutMs = 120000;
 
 // Runs a local event loop until `done` is called or `timeoutMs` passes, or
 // `watched` is destroyed. Returns false on timeout or destruction.
@@ -93,17 +96,27 @@ private:
     bool m_gone = false;
 };
 
+} // namespace
+
+void dropPendingPage(TWebFrame *view)
+{
+    view->m_pendingPage.clear();
+}
+
+namespace {
+
 // Waits for the load that the caller starts in `start` to finish.
 template <typename Start>
 bool loadAndWait(TWebFrame *view, Start start)
 {
-    if (!view || !view->WebBrowser)
+    if (!view)
         return false;
+    dropPendingPage(view);
     QPointer<TWebFrame> guard(view);
     Waiter waiter(view);
     bool ok = false;
     const QMetaObject::Connection c = QObject::connect(
-        view->WebBrowser, &QWebEngineView::loadFinished, &waiter.loop(),
+        view->browser(), &QWebEngineView::loadFinished, &waiter.loop(),
         [&](bool success) { ok = success; waiter.done(); });
     start();
     const bool finished = waiter.wait(LoadTimeoutMs);
@@ -207,22 +220,51 @@ protected:
     }
 };
 
+// The profile of every page view: private, off the record (no storage
+// name), made with the first view and kept until the program ends. The
+// request guard is each page's own.
+QWebEngineProfile *sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setSpellCheckEnabled(false);
+    }
+    return profile;
+}
+
 } // namespace
 
 TWebFrame::TWebFrame(QWidget *parent)
     : QWidget(parent)
 {
     m_guard = new PageRequestGuard;
-    m_profile = new QWebEngineProfile; // no storage name: off the record
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    m_profile->setUrlRequestInterceptor(m_guard);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
 
-    WebBrowser = new QWebEngineView(this);
-    WebBrowser->setPage(new RecipeWebPage(m_profile, WebBrowser));
+QWebEngineView *TWebFrame::browser()
+{
+    if (!m_browser)
+        makeBrowser();
+    if (!m_pendingPage.isEmpty()) {
+        // Asked for before the frame was first drawn: the page waiting
+        // for that is shown now, as if it had been loaded at once.
+        const QString path = std::exchange(m_pendingPage, QString());
+        OpenPageFile(this, path);
+    }
+    return m_browser;
+}
 
-    QWebEngineSettings *s = WebBrowser->page()->settings();
+void TWebFrame::makeBrowser()
+{
+    m_browser = new QWebEngineView(this);
+    auto *page = new RecipeWebPage(sharedProfile(), m_browser);
+    page->setUrlRequestInterceptor(m_guard);
+    m_browser->setPage(page);
+    QWebEngineSettings *s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -251,23 +293,44 @@ TWebFrame::TWebFrame(QWidget *parent)
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 
     // The owner shows its own page menu instead of the browser's.
-    WebBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(WebBrowser, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { emit contextMenuWanted(WebBrowser->mapToGlobal(pos)); });
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, &TWebFrame::pageLoaded);
+    m_browser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_browser, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { emit contextMenuWanted(m_browser->mapToGlobal(pos)); });
+    connect(m_browser, &QWebEngineView::loadFinished, this, &TWebFrame::pageLoaded);
+    layout()->addWidget(m_browser);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(WebBrowser);
+void TWebFrame::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    // After this round of drawing has reached the screen.
+    if (!m_pendingPage.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString path = m_pendingPage; // the call clears it
+            OpenPageFileWhenDrawn(this, path);
+        });
+}
+
+void OpenPageFileWhenDrawn(TWebFrame *view, const QString &path)
+{
+    if (!view || path.isEmpty())
+        return;
+    if (!view->m_drawn) {
+        view->m_pendingPage = path;
+        return;
+    }
+    view->m_pendingPage.clear();
+    view->browser()->load(QUrl::fromLocalFile(path));
 }
 
 TWebFrame::~TWebFrame()
 {
-    // The page must go before its profile, and the profile before the
-    // interceptor it calls.
-    delete WebBrowser;
-    WebBrowser = nullptr;
-    delete m_profile;
+    // The page must go before the interceptor it calls.
+    delete m_browser;
+    m_browser = nullptr;
     delete m_guard;
 }
 
@@ -288,7 +351,7 @@ QString TWebFrame::spoolFilePath() const
 
 bool LoadPageText(TWebFrame *view, const QByteArray &gbkPage)
 {
-    if (!view || !view->WebBrowser)
+    if (!view)
         return false;
     const qsizetype asDataUrl =
         qMax(gbkPage.toPercentEncoding().size(), (gbkPage.size() + 2) / 3 * 4) + 64;
@@ -297,7 +360,7 @@ bool LoadPageText(TWebFrame *view, const QByteArray &gbkPage)
             // The base address makes the page a local file page: its
             // absolute paths reach the style sheet and picture, and the
             // charset given here is the one the page declares.
-            view->WebBrowser->page()->setContent(gbkPage, QString::fromLatin1(PageMimeType),
+            view->browser()->page()->setContent(gbkPage, QString::fromLatin1(PageMimeType),
                                                  QUrl(QStringLiteral("file:///")));
             view->m_spool.reset();
         });
@@ -312,17 +375,17 @@ bool LoadPageText(TWebFrame *view, const QByteArray &gbkPage)
     spool->close();
     const QUrl url = QUrl::fromLocalFile(spool->fileName());
     view->m_spool = std::move(spool);
-    return loadAndWait(view, [&] { view->WebBrowser->load(url); });
+    return loadAndWait(view, [&] { view->browser()->load(url); });
 }
 
 bool OpenPageFile(TWebFrame *view, const QString &path)
 {
-    return loadAndWait(view, [&] { view->WebBrowser->load(QUrl::fromLocalFile(path)); });
+    return loadAndWait(view, [&] { view->browser()->load(QUrl::fromLocalFile(path)); });
 }
 
 bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error)
 {
-    if (!view || !view->WebBrowser) {
+    if (!view) {
         if (error)
             *error = QStringLiteral("没有可保存的页面。");
         return false;
@@ -331,7 +394,7 @@ bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error)
     auto answered = std::make_shared<bool>(false);
     auto waiter = std::make_shared<Waiter>(view);
     std::weak_ptr<Waiter> weak = waiter;
-    view->WebBrowser->page()->toHtml([html, answered, weak](const QString &text) {
+    view->browser()->page()->toHtml([html, answered, weak](const QString &text) {
         *html = text;
         *answered = true;
         if (auto w = weak.lock())
@@ -348,24 +411,22 @@ bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error)
 
 bool PrintPageTo(TWebFrame *view, QPrinter *printer, QString *error)
 {
-    auto fail = [error](const QString &why) {
+    return PrintPageAt(view, printer, PrintDpi, error);
+}
+
+bool PrintPageAt(TWebFrame *view, QPrinter *printer, int mostDpi, QString *error)
+{
+    if (!view || !printer) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("没有可打印的页面。");
         return false;
-    };
-    if (!view || !view->WebBrowser || !printer)
-        return fail(QStringLiteral("没有可打印的页面。"));
-    Waiter waiter(view);
-    bool ok = false;
-    const QMetaObject::Connection c = QObject::connect(
-        view->WebBrowser, &QWebEngineView::printFinished, &waiter.loop(),
-        [&](bool success) { ok = success; waiter.done(); });
-    view->WebBrowser->print(printer);
-    const bool finished = waiter.wait(PrintTimeoutMs);
-    QObject::disconnect(c);
-    if (!finished || !ok)
-        return fail(QStringLiteral("打印失败。"));
-    return true;
+    }
+    // The browser lays the page out on the printer's paper as a PDF
+    // document; its pages are then drawn one at a time. Letting the
+    // browser paint the printer itself would draw every page at the
+    // printer's full resolution at once.
+    QByteArray pdf;
+    return PageToPdf(view, printer->pageLayout(), &pdf, error) && PrintPdfPages(pdf, printer, mostDpi, error);
 }
 
 bool PrintPage(TWebFrame *view, QString *error)
@@ -381,26 +442,30 @@ bool PrintPage(TWebFrame *view, QString *error)
 
 void PreviewPage(TWebFrame *view)
 {
-    if (!view || !view->WebBrowser)
+    if (!view)
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, view);
     // The preview wants the pages drawn before the signal returns; the
-    // browser prints asynchronously, so this waits for it.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [view](QPrinter *target) { PrintPageTo(view, target); });
+    // browser makes its PDF asynchronously, so this waits for it. The
+    // preview keeps every page's picture, so it gets them at screen
+    // sharpness; printing from it draws at the printer's.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [view](QPrinter *target) {
+        const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+        PrintPageAt(view, target, onScreen ? PreviewDpi : PrintDpi);
+    });
     dialog.exec();
 }
 
 QVariant RunScript(TWebFrame *view, const QString &script, int timeoutMs)
 {
-    if (!view || !view->WebBrowser)
+    if (!view)
         return {};
     auto result = std::make_shared<QVariant>();
     auto waiter = std::make_shared<Waiter>(view);
     std::weak_ptr<Waiter> weak = waiter;
     auto answered = std::make_shared<bool>(false);
-    view->WebBrowser->page()->runJavaScript(script, [result, answered, weak](const QVariant &v) {
+    view->browser()->page()->runJavaScript(script, [result, answered, weak](const QVariant &v) {
         *result = v;
         *answered = true;
         if (auto w = weak.lock())

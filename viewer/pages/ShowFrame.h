@@ -13,12 +13,15 @@
 
 class QPrinter;
 class QTemporaryFile;
-class QWebEngineProfile;
 class QWebEngineView;
 class PageRequestGuard;
 
 // The page view: one embedded browser that fills the frame. The main window
-// and the settings window's preview each have one.
+// and the settings window's preview each have one. The browser is made when
+// first asked for, so a window with a frame opens without waiting for it,
+// and every frame's page belongs to one shared profile: the browser then
+// runs a single renderer process for all of them (with the process limit
+// the program sets at start).
 //
 // A page shows recipe texts from downloaded packages and may read local
 // files (its style sheet and picture are absolute file paths), so the view
@@ -37,7 +40,9 @@ public:
     explicit TWebFrame(QWidget *parent = nullptr);
     ~TWebFrame() override;
 
-    QWebEngineView *WebBrowser = nullptr;
+    // The embedded browser, made on the first call.
+    QWebEngineView *browser();
+    bool hasBrowser() const { return m_browser != nullptr; }
 
     // Requests the view refused since it was created, and their addresses.
     int blockedRequestCount() const;
@@ -46,6 +51,9 @@ public:
     // Where an over-sized page was written to be loaded from (empty while
     // the current page came from memory).
     QString spoolFilePath() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 Q_SIGNALS:
     // A page finished loading (`ok` false when it failed).
@@ -57,10 +65,16 @@ Q_SIGNALS:
 
 private:
     friend bool LoadPageText(TWebFrame *view, const QByteArray &gbkPage);
+    friend void OpenPageFileWhenDrawn(TWebFrame *view, const QString &path);
+    friend void dropPendingPage(TWebFrame *view);
 
-    QWebEngineProfile *m_profile = nullptr;
+    void makeBrowser();
+
+    QWebEngineView *m_browser = nullptr;
     PageRequestGuard *m_guard = nullptr;
     std::unique_ptr<QTemporaryFile> m_spool;
+    bool m_drawn = false;
+    QString m_pendingPage; // to load once the frame has been drawn
 };
 
 // Shows the page bytes (GBK, as built for a recipe) and returns when the
@@ -74,6 +88,11 @@ bool LoadPageText(TWebFrame *view, const QByteArray &gbkPage);
 // LoadPageText.
 bool OpenPageFile(TWebFrame *view, const QString &path);
 
+// Starts loading a local HTML file once the frame has first been drawn and
+// returns at once: a window that opens with the frame is on screen before
+// the browser has started. A page shown meanwhile replaces it.
+void OpenPageFileWhenDrawn(TWebFrame *view, const QString &path);
+
 // Writes the document as the view holds it now (script changes included)
 // to `fileName`. The page declares gb2312, so the file is GBK; characters
 // without a GBK form are written as character references.
@@ -83,8 +102,15 @@ bool SavePageSource(TWebFrame *view, const QString &fileName, QString *error = n
 // reason when there is no printer or printing failed.
 bool PrintPage(TWebFrame *view, QString *error = nullptr);
 
-// Prints the page on `printer` as set up by the caller (a PDF file, say).
+// Prints the page on `printer` as set up by the caller (a PDF file, say),
+// each page drawn at the printer's resolution up to PrintDpi.
 bool PrintPageTo(TWebFrame *view, QPrinter *printer, QString *error = nullptr);
+// The same with another limit: the preview draws at PreviewDpi.
+bool PrintPageAt(TWebFrame *view, QPrinter *printer, int mostDpi, QString *error = nullptr);
+// Sharp for text on paper; a page then takes about 35 MB while drawn.
+constexpr int PrintDpi = 300;
+// As sharp as the preview shows a page at its full size on screen.
+constexpr int PreviewDpi = 120;
 
 // Shows a print preview of the page for the default printer.
 void PreviewPage(TWebFrame *view);

@@ -42,6 +42,11 @@ EspeakVoice::~EspeakVoice()
 
 void EspeakVoice::speak(const QString &text)
 {
+    speakBuilt({[text] { return text; }});
+}
+
+void EspeakVoice::speakBuilt(const std::vector<TextPart> &parts)
+{
     if (!m_available)
         return;
     stop();
@@ -50,7 +55,7 @@ void EspeakVoice::speak(const QString &text)
     {
         const std::lock_guard lock(m_jobMutex);
         // A job not started yet was stopped above; this one replaces it.
-        m_job = Job{text, m_queue};
+        m_job = Job{parts, m_queue};
     }
     m_jobPosted.notify_one();
     m_feedTimer.start();
@@ -138,13 +143,13 @@ void EspeakVoice::synthesisLoop()
             held.append(pcm);
             return !queue.dropped();
         };
-        SpeechPieceCutter pieces(std::move(job.text));
-        for (QString piece; !queue.dropped() && pieces.next(&piece);) {
-            const bool spoken = MandarinSynth::synthesize(piece, take);
-            if (!held.isEmpty() && !push(std::exchange(held, QByteArray())))
-                break;
-            if (!spoken)
-                break;
+        bool going = true;
+        for (size_t part = 0; going && part < job.parts.size() && !queue.dropped(); ++part) {
+            SpeechPieceCutter pieces(job.parts[part]());
+            for (QString piece; going && !queue.dropped() && pieces.next(&piece);) {
+                const bool spoken = MandarinSynth::synthesize(piece, take);
+                going = (held.isEmpty() || push(std::exchange(held, QByteArray()))) && spoken;
+            }
         }
         queue.finish();
         wake();

@@ -27,6 +27,7 @@ public:
 
     bool available() const override { return m_available; }
     void speak(const QString &text) override;
+    void speakBuilt(const std::vector<TextPart> &parts) override;
     void pause() override;
     void resume() override;
     void stop() override;
@@ -37,7 +38,7 @@ public:
 private:
     struct Job
     {
-        QString text;
+        std::vector<TextPart> parts; // made on the synthesis thread
         std::shared_ptr<PcmQueue> queue;
     };
 

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // A voice that reads Chinese text aloud in the background. The windows
 // know only this interface: the recipe reader drives it through its three
@@ -24,6 +26,19 @@ public:
 
     // Starts reading `text`, dropping whatever was being read or paused.
     virtual void speak(const QString &text) = 0;
+    // The same for the text the parts make, one after the other. A voice
+    // that synthesises on a thread of its own makes each part there when
+    // it comes to it, so a long text costs the caller nothing and the
+    // first sound waits only for the first part; this one makes them all
+    // at once. The parts must own what they read.
+    using TextPart = std::function<QString()>;
+    virtual void speakBuilt(const std::vector<TextPart> &parts)
+    {
+        QString text;
+        for (const TextPart &part : parts)
+            text += part();
+        speak(text);
+    }
     // Halts the sound where it is; resume() goes on from exactly there.
     virtual void pause() = 0;
     virtual void resume() = 0;

@@ -1,9 +1,11 @@
 #include "DataAccess.h"
 
+#include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SchemaSteps.h"
 #include "ServerLibrary.h"
 #include "StoreEngine.h"
+#include "SearchGrams.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -163,6 +165,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     m_hasRecipeKeys = false;
     m_writable = true;
     m_serverReached = false;
+    m_hasSearchGrams = false;
     m_current = {};
     if (isServerLibrary())
         return openServer(error);
@@ -310,6 +313,7 @@ bool TMainDataModule::openTables(QSqlDatabase &database, QString *error)
         return false;
     }
     m_hasRecipeKeys = RecipeKeysTable::exists(database);
+    m_hasSearchGrams = m_open[MainTable] && schemaVersion() >= 6 && restoreSearchGrams(database);
     return true;
 }
 
@@ -341,6 +345,26 @@ bool TMainDataModule::CheckLibraryExecute(QString *error) const
         return true;
     if (error)
         *error = problems.first();
+    return false;
+}
+
+bool TMainDataModule::restoreSearchGrams(QSqlDatabase &database)
+{
+    // A server library keeps no pair index; its searches read every recipe.
+    if (StoreEngine::isServer(database))
+        return false;
+    if (SearchGrams::exists(database))
+        return true;
+    // A file of this version without the table lost it (a tool of the
+    // user's, a damaged file mended by dropping it): built again from the
+    // recipes. When that fails the searches read every recipe instead.
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    QString ignored;
+    if (SearchGrams::exists(database) || SearchGrams::addTo(database, &ignored))
+        return q.exec(QStringLiteral("COMMIT"));
+    q.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
 
@@ -458,7 +482,16 @@ bool TMainDataModule::moveToRandom(QRandomGenerator &random)
 
 std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, QString *error)
 {
-    QSqlQuery q(db());
+    // The recipe and what is kept beside it are one change, and one write
+    // to disk, unless the caller's own transaction holds them already.
+    QSqlDatabase database = db();
+    const bool own = database.transaction();
+    const auto failed = [&] {
+        if (own)
+            database.rollback();
+        return std::nullopt;
+    };
+    QSqlQuery q(database);
     q.prepare(QStringLiteral("INSERT INTO Cookbook (name, source, cooking, style, ctype, time, taste, stype, season, package) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.addBindValue(row.name);
@@ -472,28 +505,43 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     q.addBindValue(row.season);
     q.addBindValue(row.package);
     if (!run(q, error))
-        return std::nullopt;
+        return failed();
     const std::optional<RowLocator> inserted = StoreQuery::insertedId(q);
     if (!inserted)
-        return std::nullopt;
+        return failed();
     const RowLocator locator = *inserted;
     announce(RecipesChanged);
+    if (m_hasSearchGrams) {
+        SearchGrams::Writer grams(database);
+        QByteArray buffer;
+        grams.add(locator, row.name, StringCryp::UnscrambleInto(row.source, buffer),
+                  m_hasRecipeKeys ? PinyinReader::shared().spell(row.name) : QByteArray());
+        if (!grams.flush(error))
+            return failed();
+    }
     if (m_hasRecipeKeys) {
         const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
-        if (!RecipeKeysTable::write(db(), locator, row.name, source, error)) {
-            deleteRecipe(locator);
-            return std::nullopt;
-        }
+        if (!RecipeKeysTable::write(database, locator, row.name, source, error))
+            return failed();
     }
+    if (own && !StoreQuery::commit(database, error))
+        return std::nullopt;
     return locator;
 }
 
 bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
 {
-    QSqlQuery q(db());
+    QSqlDatabase database = db();
+    const bool own = database.transaction();
+    QSqlQuery q(database);
     q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE id = ?"));
     q.addBindValue(locator);
-    if (!run(q, error))
+    if ((m_hasSearchGrams && !SearchGrams::removeRecipe(database, locator, error)) || !run(q, error)) {
+        if (own)
+            database.rollback();
+        return false;
+    }
+    if (own && !StoreQuery::commit(database, error))
         return false;
     announce(RecipesChanged);
     if (m_current.locator == locator)

@@ -98,7 +98,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -323,6 +323,7 @@ private:
 
 private:
     QSqlDatabase db() const;
+    bool restoreSearchGrams(QSqlDatabase &database);
 
     bool openServer(QString *error);
     bool connectServer(QSqlDatabase &database, QString *error);
@@ -342,5 +343,8 @@ private:
     bool m_open[TableCount] = {};
     // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
     bool m_hasRecipeKeys = false;
+    // Whether the searches may narrow down through searchgrams
+    // (SearchGrams.h); without it they read every recipe.
+    bool m_hasSearchGrams = false;
     CookbookRow m_current;
 };

@@ -3,11 +3,13 @@
 // A recipe belongs to its package through the package column, which holds
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
+
+#include "PinyinKeys.h"
 #include "RecipeBatch.h"
 #include "RecipeKeys.h"
+#include "SearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
-
 #include "StringCryp.h"
 #include "gbktext.h"
 
@@ -177,10 +179,15 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     std::optional<RecipeKeysTable::Writer> keys;
     if (m_hasRecipeKeys)
         keys.emplace(database);
+    std::optional<SearchGrams::Writer> grams;
+    if (m_hasSearchGrams)
+        grams.emplace(database);
+    QByteArray unscrambled;
     for (int row = firstSingleRow; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);
         insert.bindValue(0, name);
-        insert.bindValue(1, StringCryp::ScrambleText(Gbk::encode(value(row, Source))));
+        const QByteArray scrambledSource = StringCryp::ScrambleText(Gbk::encode(value(row, Source)));
+        insert.bindValue(1, scrambledSource);
         insert.bindValue(2, StringCryp::ScrambleText(Gbk::encode(value(row, Cooking))));
         insert.bindValue(3, value(row, Style));
         insert.bindValue(4, value(row, Ctype));
@@ -192,6 +199,10 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
             const std::optional<RowLocator> id = StoreQuery::insertedId(insert);
             if (keys && (!id || !keys->write(*id, name, value(row, Source), &engineError)))
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
+            // The text as the search sees it: unscrambled from what is stored.
+            if (grams && id)
+                grams->add(*id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled),
+                           keys ? PinyinReader::shared().spell(name) : QByteArray());
             continue;
         }
         const QString refusedField = StoreEngine::refusedConstraint(insert.lastError());
@@ -211,6 +222,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                         .arg(name, packageFieldLabel(refusedField), refused));
     }
     insert.finish();
+    if (grams && !grams->flush(&engineError))
+        return fail(QStringLiteral("无法记录菜谱包“%1”的搜索索引：%2").arg(fileName, engineError));
 
     const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
     if (!theme)
@@ -286,6 +299,8 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
 
 bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)
 {
+    if (m_hasSearchGrams && !SearchGrams::removePackage(db(), fileName, error))
+        return false;
     QSqlQuery q(db());
     // = compares byte for byte: a file name differing only in case is
     // another package.

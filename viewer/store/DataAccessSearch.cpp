@@ -8,10 +8,12 @@
 
 #include "PinyinKeys.h"
 #include "RecipeKeys.h"
+#include "SearchGrams.h"
 #include "StoreEngine.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -50,28 +52,133 @@ QByteArray gbkKey(const QString &key)
 
 enum class Searched { Name, Source };
 
-// Walks every recipe in table order and adds those whose name (as UTF-8)
-// or scrambled ingredient bytes satisfy `matches` to `found`, then those
-// of `bySound` (ids in table order) that did not. A search
-// looks at every row, so it reads them through the engine directly: the
-// value is looked at where the engine holds it, and only a recipe found
-// has its name made into text.
-template <typename Matches>
-void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, const QList<RowLocator> &bySound,
-                 QList<TMainDataModule::SearchHit> &found)
+using Hits = QList<TMainDataModule::SearchHit>;
+
+// A statement of the engine's, finalised however the scope is left.
+struct Statement
 {
-    const char *sql = searched == Searched::Name ? "SELECT id, name, name FROM Cookbook ORDER BY id"
-                                                 : "SELECT id, name, source FROM Cookbook ORDER BY id";
-    QList<TMainDataModule::SearchHit> soundOnly;
-    qsizetype nextBySound = 0;
-    // Whether a row the key did not match is found by its sound.
-    auto foundBySound = [&](RowLocator id) {
-        while (nextBySound < bySound.size() && bySound[nextBySound] < id)
-            ++nextBySound;
-        return nextBySound < bySound.size() && bySound[nextBySound] == id;
-    };
+    sqlite3_stmt *stmt = nullptr;
+    Statement(sqlite3 *engine, const QByteArray &sql)
+    {
+        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+};
+
+// The recipes that may hold a key: a subquery of searchgrams, with its
+// values bound from `next` on.
+QByteArray candidatesOf(const SearchGrams::Probe &probe)
+{
+    if (probe.all.empty())
+        return QByteArrayLiteral("SELECT id FROM searchgrams WHERE gram BETWEEN ? AND ?");
+    QByteArray sql;
+    for (size_t i = 0; i < probe.all.size(); ++i)
+        sql += i ? QByteArrayLiteral(" INTERSECT SELECT id FROM searchgrams WHERE gram = ?")
+                 : QByteArrayLiteral("SELECT id FROM searchgrams WHERE gram = ?");
+    return sql;
+}
+
+void bindProbe(sqlite3_stmt *stmt, const SearchGrams::Probe &probe, int &next)
+{
+    if (probe.all.empty()) {
+        sqlite3_bind_int64(stmt, next++, probe.from);
+        sqlite3_bind_int64(stmt, next++, probe.to);
+        return;
+    }
+    for (const qint64 gram : probe.all)
+        sqlite3_bind_int64(stmt, next++, gram);
+}
+
+// Walks the recipes in table order and adds those whose name (as UTF-8)
+// or scrambled ingredient bytes satisfy `matches` to `found`. With probes
+// only the recipes searchgrams names for one of them are read; without,
+// every recipe. The value is looked at where the engine holds it, and
+// only a recipe found has its name made into text. False when the engine
+// failed (a damaged index): `found` is then as it was.
+template <typename Matches>
+bool readMatching(sqlite3 *engine, Searched searched, const std::vector<SearchGrams::Probe> &probes,
+                  Matches &matches, Hits &found)
+{
+    QByteArray sql = searched == Searched::Name ? QByteArrayLiteral("SELECT id, name, name FROM Cookbook")
+                                                : QByteArrayLiteral("SELECT id, name, source FROM Cookbook");
+    for (size_t i = 0; i < probes.size(); ++i)
+        sql += (i ? QByteArrayLiteral(" OR id IN (") : QByteArrayLiteral(" WHERE id IN (")) + candidatesOf(probes[i]) + ')';
+    sql += " ORDER BY id";
+    Statement query(engine, sql);
+    if (!query.stmt)
+        return false;
+    int next = 1;
+    for (const SearchGrams::Probe &probe : probes)
+        bindProbe(query.stmt, probe, next);
+    sqlite3_stmt *stmt = query.stmt;
+    const qsizetype before = found.size();
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const void *bytes = searched == Searched::Name ? static_cast<const void *>(sqlite3_column_text(stmt, 2))
+                                                       : sqlite3_column_blob(stmt, 2);
+        const QByteArrayView value(static_cast<const char *>(bytes), sqlite3_column_bytes(stmt, 2));
+        if (!matches(value))
+            continue;
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        found.append({sqlite3_column_int64(stmt, 0), QString::fromUtf8(name, sqlite3_column_bytes(stmt, 1))});
+    }
+    if (step == SQLITE_DONE)
+        return true;
+    found.resize(before);
+    return false;
+}
+
+// Adds the recipes of `bySound` (ids in table order) that `found` does not
+// hold yet, after them, in table order.
+void appendBySound(sqlite3 *engine, const QList<RowLocator> &bySound, qsizetype firstFound, Hits &found)
+{
+    if (bySound.isEmpty())
+        return;
+    QSet<RowLocator> already;
+    for (qsizetype i = firstFound; i < found.size(); ++i)
+        already.insert(found[i].locator);
+    Statement name(engine, QByteArrayLiteral("SELECT name FROM Cookbook WHERE id = ?"));
+    if (!name.stmt)
+        return;
+    for (const RowLocator id : bySound) {
+        if (already.contains(id))
+            continue;
+        sqlite3_reset(name.stmt);
+        sqlite3_bind_int64(name.stmt, 1, id);
+        if (sqlite3_step(name.stmt) != SQLITE_ROW)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(name.stmt, 0));
+        found.append({id, QString::fromUtf8(text, sqlite3_column_bytes(name.stmt, 0))});
+    }
+}
+
+// The recipes `matches` accepts in table order, then those only their
+// sound found. With searchgrams only the recipes it names for a probe
+// are read; a failure there (a damaged index) falls back to reading them
+// all, so a search never loses a recipe to the index.
+template <typename Matches>
+void searchRecipes(const QSqlDatabase &db, Searched searched, bool useGrams,
+                   const std::vector<SearchGrams::Probe> &probes, Matches &&matches, const QList<RowLocator> &bySound,
+                   Hits &found)
+{
     sqlite3 *engine = StoreEngine::handle(db);
     if (!engine) {
+        // A server library has no pair index: every recipe is read there.
+        const char *sql = searched == Searched::Name ? "SELECT id, name, name FROM Cookbook ORDER BY id"
+                                                     : "SELECT id, name, source FROM Cookbook ORDER BY id";
+        QList<TMainDataModule::SearchHit> soundOnly;
+        qsizetype nextBySound = 0;
+        // Whether a row the key did not match is found by its sound.
+        auto foundBySound = [&](RowLocator id) {
+            while (nextBySound < bySound.size() && bySound[nextBySound] < id)
+                ++nextBySound;
+            return nextBySound < bySound.size() && bySound[nextBySound] == id;
+        };
         StoreEngine::scanServer(db, sql, [&](const StoreEngine::ServerRow &row) {
             const RowLocator id = StoreEngine::serverInteger(row[0]);
             QList<TMainDataModule::SearchHit> *into = &found;
@@ -85,37 +192,21 @@ void scanRecipes(const QSqlDatabase &db, Searched searched, Matches &&matches, c
         found += soundOnly;
         return;
     }
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const RowLocator id = sqlite3_column_int64(stmt, 0);
-        const void *bytes = searched == Searched::Name ? static_cast<const void *>(sqlite3_column_text(stmt, 2))
-                                                       : sqlite3_column_blob(stmt, 2);
-        const QByteArrayView value(static_cast<const char *>(bytes), sqlite3_column_bytes(stmt, 2));
-        QList<TMainDataModule::SearchHit> *into = &found;
-        if (!matches(value)) {
-            if (!foundBySound(id))
-                continue;
-            into = &soundOnly;
-        }
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        into->append({id, QString::fromUtf8(name, sqlite3_column_bytes(stmt, 1))});
-    }
-    sqlite3_finalize(stmt);
-    found += soundOnly;
+    const qsizetype before = found.size();
+    const bool narrowed = useGrams && (probes.empty() || readMatching(engine, searched, probes, matches, found));
+    if (!narrowed)
+        readMatching(engine, searched, {}, matches, found);
+    appendBySound(engine, bySound, before, found);
 }
 
 // A key holding Latin letters also finds the recipes whose pinyin it
 // matches (PinyinKeys.h), listed after those its characters find.
-QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, RecipeKeysTable::Column column,
+QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, bool haveGrams, RecipeKeysTable::Column column,
                                const QString &key)
 {
     if (!haveKeys)
         return {};
-    return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()));
+    return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()), haveGrams);
 }
 
 // A key in traditional characters also finds texts written in simplified
@@ -136,9 +227,12 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
     // stands on whole characters, so the bytes are searched as they are.
     const QByteArray utf8Key = key.toUtf8();
     const QByteArray simplified = simplifiedKey(key).toUtf8();
-    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Name, key);
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Name, key);
+    std::vector<SearchGrams::Probe> probes{SearchGrams::probeName(key)};
+    if (!simplified.isEmpty())
+        probes.push_back(SearchGrams::probeName(QString::fromUtf8(simplified)));
     const qsizetype before = found.size();
-    scanRecipes(db(), Searched::Name, [&](QByteArrayView name) {
+    searchRecipes(db(), Searched::Name, m_hasSearchGrams, probes, [&](QByteArrayView name) {
         return name.indexOf(utf8Key) >= 0 || (!simplified.isEmpty() && name.indexOf(simplified) >= 0);
     }, bySound, found);
     return found.size() > before;
@@ -150,13 +244,18 @@ bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> 
         return true;
     const QByteArray bytes = gbkKey(key);
     const QByteArray simplified = gbkKey(simplifiedKey(key));
-    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, RecipeKeysTable::Column::Source, key);
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Source, key);
     if (bytes.isEmpty() && simplified.isEmpty() && bySound.isEmpty())
         return true;
     // The ingredient text is searched in its byte form: decoding every
     // recipe of a large library would cost more than reading it.
+    std::vector<SearchGrams::Probe> probes;
+    for (const QByteArray &k : {bytes, simplified}) {
+        if (!k.isEmpty())
+            probes.push_back(SearchGrams::probeSource(k));
+    }
     QByteArray buffer;
-    scanRecipes(db(), Searched::Source, [&](QByteArrayView scrambled) {
+    searchRecipes(db(), Searched::Source, m_hasSearchGrams, probes, [&](QByteArrayView scrambled) {
         if (bytes.isEmpty() && simplified.isEmpty())
             return false;
         const QByteArrayView text = StringCryp::UnscrambleInto(scrambled, buffer);

@@ -1,6 +1,7 @@
 #include "RecipeKeys.h"
 
 #include "PinyinKeys.h"
+#include "SearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
@@ -158,36 +159,52 @@ bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QSt
     return Writer(db).write(id, name, sourceText, error);
 }
 
-QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key)
+QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key, bool narrowed)
 {
     QList<RowLocator> ids;
     if (key.isEmpty())
         return ids;
-    const char *sql = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys ORDER BY id"
-                                             : "SELECT id, sourcepinyin FROM sourcekeys ORDER BY id";
+    const char *plain = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
+                                               : "SELECT id, sourcepinyin FROM sourcekeys";
     sqlite3 *engine = StoreEngine::handle(db);
     if (!engine) {
-        StoreEngine::scanServer(db, sql, [&](const StoreEngine::ServerRow &row) {
+        // A server library has no pair index: every key is read there.
+        const QByteArray ordered = QByteArray(plain) + " ORDER BY id";
+        StoreEngine::scanServer(db, ordered.constData(), [&](const StoreEngine::ServerRow &row) {
             const bool found = column == Column::Name ? key.matchesName(row[1], row[2]) : key.matches(row[1]);
             if (found)
                 ids.append(StoreEngine::serverInteger(row[0]));
         });
         return ids;
     }
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return ids;
+    const std::vector<qint64> any =
+        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
+    QByteArray sql = plain;
+    if (!any.empty()) {
+        sql += " WHERE id IN (SELECT id FROM searchgrams WHERE gram IN (?";
+        sql += QByteArray(", ?").repeated(qsizetype(any.size()) - 1) + "))";
     }
+    sql += " ORDER BY id";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return any.empty() ? ids : matching(db, column, key, false);
+    }
+    for (size_t i = 0; i < any.size(); ++i)
+        sqlite3_bind_int64(stmt, int(i) + 1, any[i]);
     auto view = [stmt](int i) {
         return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     };
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         const bool found = column == Column::Name ? key.matchesName(view(1), view(2)) : key.matches(view(1));
         if (found)
             ids.append(sqlite3_column_int64(stmt, 0));
     }
     sqlite3_finalize(stmt);
+    // A damaged side table: every recipe is read instead.
+    if (step != SQLITE_DONE && !any.empty())
+        return matching(db, column, key, false);
     return ids;
 }
 

@@ -49,7 +49,9 @@ bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QSt
 enum class Column { Name, Source };
 
 // Ids, in table order, of the recipes whose name (or ingredient text) the
-// key matches by its sound.
-QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key);
+// key matches by its sound. With `narrowed` a name search reads only the
+// recipes searchgrams names for the key (SearchGrams.h), or all of them
+// when that table fails it.
+QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key, bool narrowed = false);
 
 } // namespace RecipeKeysTable

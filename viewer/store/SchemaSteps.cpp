@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "RecipeKeys.h"
 #include "SchemaWideColumns.h"
+#include "SearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
 
@@ -89,6 +90,7 @@ const std::vector<Step> &steps()
         {3, uniquePackageFileNames},
         {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
         {5, addGroupingIndexes},
+        {6, SearchGrams::addTo}, // pairs of characters, so a search reads only the recipes that may hold its key
     };
     return list;
 }

@@ -112,7 +112,7 @@ protected:
                                       ".getBoundingClientRect(); return [r.x + r.width / 2,"
                                       " r.y + r.height / 2]; })()").arg(selector)).toList();
         ASSERT_EQ(at.size(), 2) << selector.toStdString();
-        QTest::mouseClick(frame->WebBrowser->focusProxy(), Qt::LeftButton, {},
+        QTest::mouseClick(frame->browser()->focusProxy(), Qt::LeftButton, {},
                           QPoint(at[0].toInt(), at[1].toInt()));
     }
 
@@ -162,7 +162,7 @@ TEST_F(PageViewTest, HeadingTogglesTheDetailBlock)
                                    ".getBoundingClientRect(); return [r.x + r.width / 4,"
                                    " r.y + r.height / 2]; })()")).toList();
     ASSERT_EQ(box.size(), 2);
-    QWidget *surface = frame->WebBrowser->focusProxy();
+    QWidget *surface = frame->browser()->focusProxy();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
     EXPECT_TRUE(eventually([&] { return detailDisplay() == u8("block"); }));
@@ -233,7 +233,7 @@ TEST_F(PageViewTest, NothingIsFetchedFromTheNetwork)
 
     // The browser already keeps a local page from remote addresses; with
     // that relaxed, the view's own guard still refuses them.
-    frame->WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    frame->browser()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     ASSERT_TRUE(LoadPageText(frame.get(), page));
     const QStringList blocked = frame->blockedRequests();
     EXPECT_TRUE(blocked.contains(u8("http://example.invalid/x.png"))) << blocked.join(u8(" ")).toStdString();
@@ -313,12 +313,12 @@ TEST_F(PageViewTest, RightButtonAsksTheOwnerForItsMenu)
     showFrame();
     ASSERT_TRUE(loadRecipe(markedUpRow(), false));
     QSignalSpy wanted(frame.get(), &TWebFrame::contextMenuWanted);
-    QWidget *surface = frame->WebBrowser->focusProxy();
+    QWidget *surface = frame->browser()->focusProxy();
     ASSERT_NE(surface, nullptr);
     const QPoint at(120, 90);
     QTest::mouseClick(surface, Qt::RightButton, {}, at);
     ASSERT_TRUE(wanted.count() > 0 || wanted.wait(10000));
-    EXPECT_EQ(wanted.first().first().toPoint(), frame->WebBrowser->mapToGlobal(at));
+    EXPECT_EQ(wanted.first().first().toPoint(), frame->browser()->mapToGlobal(at));
     // The browser's own menu never opens.
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -1,0 +1,187 @@
+// The searches narrow down through searchgrams; what they find, and the
+// order, must be what reading every recipe finds. The reference is the
+// same store with the table taken away behind its back: it then reads
+// every recipe, as it does when the table is damaged.
+#include "libraryfixture.h"
+#include "packagefixture.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+using Hits = QList<TMainDataModule::SearchHit>;
+
+struct Found
+{
+    QStringList byName;
+    QStringList bySource;
+    QList<RowLocator> locators;
+};
+
+Found search(TMainDataModule &store, const QString &key)
+{
+    Hits name, source;
+    store.SearchCookBookName(key, name);
+    store.SearchCookBookSource(key, source);
+    Found f{hitNames(name), hitNames(source), {}};
+    for (const Hits *hits : {&name, &source}) {
+        for (const auto &h : *hits)
+            f.locators << h.locator;
+    }
+    return f;
+}
+
+// Every key searched through the table, then by reading every recipe.
+void expectSameAsFullRead(TempLibrary &lib, const QStringList &keys)
+{
+    QList<Found> indexed;
+    for (const QString &key : keys)
+        indexed << search(*lib.store, key);
+    onLibraryFile(lib.appDir(), {"DROP TABLE searchgrams"});
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const Found read = search(*lib.store, keys[i]);
+        const std::string shown = keys[i].toStdString();
+        EXPECT_EQ(indexed[i].byName, read.byName) << shown;
+        EXPECT_EQ(indexed[i].bySource, read.bySource) << shown;
+        EXPECT_EQ(indexed[i].locators, read.locators) << shown;
+    }
+}
+
+// The table's rows, to compare what imports and removals left with a
+// table built afresh.
+QString gramRows(const QString &appDir)
+{
+    return onLibraryFile(appDir, {"SELECT group_concat(gram || ':' || id, ' ') FROM "
+                                  "(SELECT gram, id FROM searchgrams ORDER BY gram, id)"})
+        .toString();
+}
+
+QString rebuiltGramRows(TempLibrary &lib)
+{
+    lib.store.reset();
+    onLibraryFile(lib.appDir(), {"DROP TABLE searchgrams"});
+    lib.store = std::make_unique<TMainDataModule>(lib.appDir());
+    lib.open();
+    return gramRows(lib.appDir());
+}
+
+} // namespace
+
+TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
+{
+    TempLibrary lib;
+    lib.open();
+    const QString nul = QString(QChar(0));
+    const struct { QString name; QString source; } recipes[] = {
+        {"宫保鸡丁", "鸡胸肉 300克\r\n花生米 50克\r\n干辣椒 10个"},
+        {"白切鸡", "三黄鸡 1只\r\n姜 3片"},
+        {"鸡", "鸡"},
+        {"雞湯", "雞 半只\r\n紅棗 5颗"},
+        {"土豆炖牛腩", "土豆 2个\r\n牛腩 500克"},
+        {"It's \"50%\" off_now", "糖 50% 盐 10%\r\nC:\\菜\\汤 _下划线_"},
+        {"反斜杠\\与引号'", "'单引号' \"双引号\""},
+        {"空" + nul + "字", "前" + nul + "后"},
+        {QString::fromUtf8("煎蛋🍳"), QString::fromUtf8("鸡蛋 2个🍳")},
+        {"ＡＢＣ全角", "ＡＢＣ 全角字母"},
+        {"中文", "中文"}, // D6D0 CEC4: 形 (D0CE) straddles it
+        {"丄", "丄 1个"}, // 81 41: its trail byte is "A"
+        {"Apple派", "Apple 2个\r\n黄油 50克"},
+        {"", ""},
+        {"锅包肉", "猪里脊 300克\r\n土豆淀粉 100克"},
+        {"床头装汤", "双手 撞"}, // syllables of six letters
+    };
+    for (const auto &r : recipes)
+        lib.add(r.name, {}, {}, r.source);
+
+    expectSameAsFullRead(lib, {"鸡", "鸡丁", "雞", "雞湯", "紅棗", "土豆", "牛", "%", "50%", "_", "_下", "\\", "\\菜",
+                               "'", "\"", "\"50%\"", nul, "空" + nul, nul + "后", QString::fromUtf8("🍳"),
+                               QString::fromUtf8("蛋🍳"), "ＡＢＣ", "Ｂ", "形", "A", "Apple", "apple", "中文",
+                               "gbjd", "tudou", "td", "guobaorou", "gbr", "ji", "宫保 JD", "个\r\n", " ", "克\r\n花",
+                               "不存在的菜", "z",
+                               "chuangtouzhuangtang", "chuangt", "zhuangtang", "ctzt", "chuan", "zhua", "shuang",
+                               "gbaojd", "gongbjid", "tudo", "ctouzt", "chuangtouz"});
+}
+
+// A generated library over a few characters, so that keys of every length
+// meet texts where their pairs occur apart, overlap or repeat.
+TEST(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
+{
+    TempLibrary lib;
+    lib.open();
+    const QString alphabet = QStringLiteral("鸡蛋汤肉丁A a1%_\r\n");
+    QRandomGenerator random(22);
+    const auto text = [&](int most) {
+        QString t;
+        for (int n = int(random.bounded(most + 1)); n > 0; --n)
+            t += alphabet[random.bounded(alphabet.size())];
+        return t;
+    };
+    lib.store->beginChanges();
+    for (int i = 0; i < 200; ++i)
+        lib.add(text(8), {}, {}, text(30));
+    lib.store->commitChanges();
+    // Characters, and their sounds typed as pinyin and initials.
+    QStringList keys = {"jidan", "jd", "tr", "roud", "dingj", "jdtr", "dantang", "rouding", "d", "ta",
+                        "jdant", "jidtang", "dtro", "dantro", "jidanrouding", "jdantangro"};
+    for (int i = 0; i < 60; ++i)
+        keys << text(4);
+    keys.removeAll(QString());
+    expectSameAsFullRead(lib, keys);
+}
+
+// Recipes added and imported, a package and a recipe removed: the table
+// holds exactly what building it afresh would.
+TEST(SearchIndex, ImportAndRemovalKeepItExact)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator fish = lib.add("清蒸鲈鱼", {}, {}, "鲈鱼 1条\r\n葱姜 适量");
+    lib.add("麻婆豆腐", {}, {}, "豆腐 1块");
+    for (const char *file : {"dongbei.cpk", "chuan.cpk"}) {
+        lib.store->CurPackagePath = lib.appDir() + "packages/" + file;
+        lib.store->CurPackageInfo = packageHeader(file);
+        lib.store->PackageDataSet = packageRecipes({{"锅包肉", "  猪里脊 300克\r\n土豆淀粉 100克  \r\n", "", ""},
+                                                    {QString(file), "茄子 1个\r\n土豆 1个", "", ""}});
+        QString error;
+        ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
+    }
+    QString error;
+    ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error))
+        << error.toStdString();
+    ASSERT_TRUE(lib.store->deleteRecipe(fish, &error)) << error.toStdString();
+
+    const QString kept = gramRows(lib.appDir());
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_EQ(kept, rebuiltGramRows(lib));
+    Hits hits;
+    lib.store->SearchCookBookSource("土豆", hits);
+    EXPECT_EQ(hitNames(hits), (QStringList{"锅包肉", "chuan.cpk"}));
+}
+
+// A file from before the table gets it when opened; a file that lost it
+// or holds something else under its name loses no recipe to a search.
+TEST(SearchIndex, OlderMissingOrDamagedTableLosesNoRecipe)
+{
+    const struct { const char *what; QStringList statements; bool reopen; } cases[] = {
+        {"older file", {"DROP TABLE searchgrams", "PRAGMA user_version = 5"}, true},
+        {"table lost", {"DROP TABLE searchgrams"}, true},
+        {"something else under its name", {"DROP TABLE searchgrams", "CREATE TABLE searchgrams (x TEXT)"}, false},
+    };
+    for (const auto &c : cases) {
+        TempLibrary lib;
+        lib.open();
+        lib.add("宫保鸡丁", {}, {}, "鸡胸肉 300克");
+        lib.add("白切鸡", {}, {}, "三黄鸡 1只");
+        if (c.reopen)
+            lib.store.reset();
+        onLibraryFile(lib.appDir(), c.statements);
+        if (c.reopen) {
+            lib.store = std::make_unique<TMainDataModule>(lib.appDir());
+            lib.open();
+            EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion) << c.what;
+        }
+        const Found f = search(*lib.store, QStringLiteral("鸡"));
+        EXPECT_EQ(f.byName, (QStringList{"宫保鸡丁", "白切鸡"})) << c.what;
+        EXPECT_EQ(f.bySource, (QStringList{"宫保鸡丁", "白切鸡"})) << c.what;
+    }
+}
