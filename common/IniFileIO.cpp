@@ -9,6 +9,21 @@
 #include <QPalette>
 #include <QStringTokenizer>
 
+size_t qHash(SectionName key, size_t seed) noexcept
+{
+    // Folds each character the way a comparison without regard to case
+    // does (characters outside the BMP included), so names that compare
+    // equal hash alike.
+    const QStringView s = key.name;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+        seed ^= qHash(QChar::toCaseFolded(c)) + 0x9e3779b9 + (seed << 6) + (seed >> 2);
+    }
+    return seed;
+}
+
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
@@ -16,11 +31,13 @@ IniFile::IniFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return;
     // Bytes that are no GBK character are kept as they were when saved.
-    const QString text = Gbk::decodeKeepingBytes(f.readAll());
+    m_text = Gbk::decodeKeepingBytes(f.readAll());
+    // Three keys a section is the usual shape; a guess only spares the
+    // lists regrowing.
+    const qsizetype lines = m_text.count(u'\n');
+    m_entries.reserve(lines);
     Section *current = nullptr;
-    // Lines are looked at where they lie in the text; only names and
-    // values are copied out.
-    for (QStringView line : QStringTokenizer(text, u'\n')) {
+    for (QStringView line : QStringTokenizer(std::as_const(m_text), u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
@@ -29,61 +46,76 @@ IniFile::IniFile(const QString &path)
             // section; dropping it would hand its keys to the one before.
             const qsizetype close = line.indexOf(u']');
             const QStringView name = line.mid(1, (close < 0 ? line.size() : close) - 1).trimmed();
-            current = name.isEmpty() ? nullptr : &sectionForWrite(name.toString());
+            current = name.isEmpty() ? nullptr : &sectionForWrite(name, NameLife::Kept);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (!current || eq <= 0)
             continue;
-        current->entries.append({line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString()});
+        append(*current, line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
+}
+
+QStringView IniFile::keep(const QString &text)
+{
+    m_written.append(text);
+    return m_written.constLast();
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    const auto at = m_sectionAt.constFind(name.toCaseFolded());
+    const auto at = m_sectionAt.constFind(SectionName{name});
     return at == m_sectionAt.cend() ? nullptr : &m_sections[*at];
 }
 
-IniFile::Section &IniFile::sectionForWrite(const QString &name)
+const IniFile::Entry *IniFile::findEntry(const QString &section, const QString &key) const
 {
-    const QString folded = name.toCaseFolded();
-    const auto at = m_sectionAt.constFind(folded);
+    const Section *s = findSection(section);
+    for (qsizetype i = s ? s->first : -1; i >= 0; i = m_entries[i].next) {
+        if (m_entries[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return &m_entries[i];
+    }
+    return nullptr;
+}
+
+IniFile::Section &IniFile::sectionForWrite(QStringView name, NameLife life)
+{
+    const auto at = m_sectionAt.constFind(SectionName{name});
     if (at != m_sectionAt.cend())
         return m_sections[*at];
-    m_sectionAt.insert(folded, m_sections.size());
-    m_sections.append({name, {}});
+    const QStringView kept = life == NameLife::Kept ? name : keep(name.toString());
+    m_sectionAt.insert(SectionName{kept}, m_sections.size());
+    m_sections.append({kept});
     return m_sections.last();
+}
+
+void IniFile::append(Section &section, QStringView key, QStringView value)
+{
+    const qsizetype at = m_entries.size();
+    m_entries.append({key, value});
+    if (section.last >= 0)
+        m_entries[section.last].next = at;
+    else
+        section.first = at;
+    section.last = at;
 }
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
-    const Section *s = findSection(section);
-    if (!s)
-        return false;
-    for (const Entry &e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return findEntry(section, key) != nullptr;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const Section *s = findSection(section);
-    if (!s)
-        return def;
-    for (const Entry &e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return e.value;
-    }
-    return def;
+    const Entry *e = findEntry(section, key);
+    return e ? e->value.toString() : def;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
 {
+    const Entry *e = findEntry(section, key);
     bool ok = false;
-    const int v = readString(section, key).toInt(&ok);
+    const int v = e ? e->value.toInt(&ok) : 0;
     return ok ? v : def;
 }
 
@@ -94,14 +126,16 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    Section &s = sectionForWrite(section);
-    for (Entry &e : s.entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
+    Section &s = sectionForWrite(section, NameLife::Passing);
+    for (qsizetype i = s.first; i >= 0; i = m_entries[i].next) {
+        if (m_entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
+            m_entries[i].value = keep(value);
             return;
         }
     }
-    s.entries.append({key, value});
+    // Keep them before appending: `s` is not touched by either.
+    const QStringView k = keep(key);
+    append(s, k, keep(value));
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -117,13 +151,20 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 bool IniFile::save(QString *error) const
 {
     QString text;
+    text.reserve(m_text.size() + 64);
     for (const Section &s : m_sections) {
-        if (s.entries.isEmpty())
+        if (s.first < 0)
             continue;
-        text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
-        for (const Entry &e : s.entries)
-            text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
-        text += QLatin1String("\r\n");
+        text += u'[';
+        text += s.name;
+        text += u"]\r\n";
+        for (qsizetype i = s.first; i >= 0; i = m_entries[i].next) {
+            text += m_entries[i].key;
+            text += u'=';
+            text += m_entries[i].value;
+            text += u"\r\n";
+        }
+        text += u"\r\n";
     }
     return SaveWholeFile(m_path, Gbk::encodeKeepingBytes(text), error);
 }

@@ -8,6 +8,18 @@
 #include <QSize>
 #include <QString>
 
+// A section name as a key that hashes and compares without regard to
+// case, looked at where it lies rather than copied.
+struct SectionName
+{
+    QStringView name;
+    friend bool operator==(SectionName a, SectionName b)
+    {
+        return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+    }
+};
+size_t qHash(SectionName key, size_t seed = 0) noexcept;
+
 // Settings files of both programs (cookbook.ini, editor.ini, picture.ini):
 // GBK text, "[Section]" lines followed by "key=value" lines, CR LF line
 // ends. Section and key names compare without regard to case. A missing
@@ -33,17 +45,41 @@ public:
     bool save(QString *error = nullptr) const;
 
 private:
-    struct Entry { QString key; QString value; };
-    struct Section { QString name; QList<Entry> entries; };
+    // Names and values are views: those read from the file into m_text,
+    // those written later into m_written. Neither is changed once filled,
+    // so the views stay valid, in copies of the object too (they share
+    // the buffers). A file of many sections then costs a few allocations
+    // in all instead of several per line.
+    struct Entry
+    {
+        QStringView key;
+        QStringView value;
+        qsizetype next = -1; // the section's next entry in m_entries
+    };
+    struct Section
+    {
+        QStringView name;
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
 
     const Section *findSection(const QString &name) const;
-    Section &sectionForWrite(const QString &name);
+    const Entry *findEntry(const QString &section, const QString &key) const;
+    // A Kept name is a view into m_text or m_written already; a Passing
+    // one is copied into m_written when it names a new section.
+    enum class NameLife { Kept, Passing };
+    Section &sectionForWrite(QStringView name, NameLife life);
+    void append(Section &section, QStringView key, QStringView value);
+    QStringView keep(const QString &text);
 
     QString m_path;
+    QString m_text;
+    QList<QString> m_written;
     QList<Section> m_sections;
-    // Position in m_sections by case-folded name, so that a file of many
+    QList<Entry> m_entries;
+    // Position in m_sections by name without regard to case, so that a file of many
     // sections reads in time proportional to its length.
-    QHash<QString, qsizetype> m_sectionAt;
+    QHash<SectionName, qsizetype> m_sectionAt;
 };
 
 // Colours are stored as 32-bit numbers 0x00BBGGRR, written as signed

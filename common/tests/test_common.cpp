@@ -31,6 +31,39 @@ TEST(IniFile, ReadsGbkWithoutCaseAndFallsBackToDefaults)
     EXPECT_EQ(IniFile(dir.filePath("missing.ini")).readInteger("A", "b", 7), 7);
 }
 
+// Section names are found whatever their case, letters beyond ASCII and
+// beyond the BMP included, whether the file or a later write named them.
+TEST(IniFile, FindsSectionsWithoutRegardToCase)
+{
+    struct Case { QString stored; QString asked; bool inGbk; };
+    const Case cases[] = {
+        {QStringLiteral("MainForm"), QStringLiteral("mAINfORM"), true},
+        {QStringLiteral("БОРЩ"), QStringLiteral("борщ"), true},
+        {QStringLiteral("ΣΟΥΠΑ"), QStringLiteral("σουπα"), true},
+        {QStringLiteral("\U00010400x"), QStringLiteral("\U00010428X"), false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cookbook.ini");
+    QString text;
+    for (const Case &c : cases) {
+        if (c.inGbk)
+            text += '[' + c.stored + "]\r\nk=file\r\n";
+    }
+    writeFile(path, Gbk::encode(text));
+    for (const Case &c : cases) {
+        if (c.inGbk) {
+            IniFile ini(path);
+            EXPECT_EQ(ini.readString(c.asked, "K"), QStringLiteral("file")) << c.asked.toStdString();
+            ini.writeString(c.asked, "k", "written");
+            EXPECT_EQ(ini.readString(c.stored, "k"), QStringLiteral("written")) << c.stored.toStdString();
+        }
+        IniFile fresh(dir.filePath("none.ini"));
+        fresh.writeString(c.stored, "k", "new");
+        EXPECT_EQ(fresh.readString(c.asked, "k"), QStringLiteral("new")) << c.asked.toStdString();
+    }
+    EXPECT_FALSE(IniFile(path).hasKey(QStringLiteral("MainForn"), "k"));
+}
+
 TEST(IniFile, WritesGbkWithCrLfAndKeepsOtherKeys)
 {
     QTemporaryDir dir;
