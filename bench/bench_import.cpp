@@ -1,7 +1,11 @@
 // Importing a package of 10,000 recipes, against the floor: the same rows
-// inserted into an empty Cookbook table with one prepared statement in one
-// transaction. The import should stay within 1.5 times the floor.
+// inserted into an empty library with plain prepared statements in one
+// transaction: the recipes into Cookbook, and the search pairs the import
+// stores for them into searchgrams (worked out and put in key order before
+// the clock starts, one row a statement of the engine's own). The import
+// should stay within 1.5 times the floor.
 #include "DataAccess.h"
+#include "StoreEngine.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 
@@ -15,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,8 +93,36 @@ struct StoredRow
     QString style, ctype, time, taste, stype, season;
 };
 
+// The searchgrams rows, in key order, that importing the package into an
+// empty library stores.
+std::vector<std::pair<qint64, qint64>> importedGrams()
+{
+    FreshLibrary lib;
+    lib.store->PackageDataSet = package();
+    lib.store->CurPackagePath = lib.dir.path() + "/packages/hongshao.cpk";
+    lib.store->CurPackageInfo.Title = QStringLiteral("红烧大全");
+    lib.store->AppendCurPackageExecute(nullptr);
+    std::vector<std::pair<qint64, qint64>> grams;
+    const QString connection = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(lib.dir.path() + "/data/cookbook.mdb");
+        db.open();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT gram, id FROM searchgrams ORDER BY gram, id"));
+        while (q.next())
+            grams.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return grams;
+}
+
 void BM_InsertFloor(benchmark::State &state)
 {
+    const std::vector<std::pair<qint64, qint64>> grams = importedGrams();
+    if (grams.empty())
+        state.SkipWithError("the import stored no search pairs");
     const RecipeTable &pkg = package();
     QList<StoredRow> rows;
     rows.reserve(kRecipes);
@@ -130,6 +164,18 @@ void BM_InsertFloor(benchmark::State &state)
                     state.SkipWithError("insert refused");
             }
             q.finish();
+
+            sqlite3 *engine = StoreEngine::handle(db);
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(engine, "INSERT INTO searchgrams (gram, id) VALUES (?, ?)", -1, &stmt, nullptr);
+            for (const auto &[gram, id] : grams) {
+                sqlite3_bind_int64(stmt, 1, gram);
+                sqlite3_bind_int64(stmt, 2, id);
+                if (sqlite3_step(stmt) != SQLITE_DONE)
+                    state.SkipWithError("search pair refused");
+                sqlite3_reset(stmt);
+            }
+            sqlite3_finalize(stmt);
             db.commit();
 
             state.PauseTiming();
