@@ -263,12 +263,13 @@ bool Writer::flush(QString *error)
 }
 
 // A file of 100,000 recipes holds millions of rows: on SQLite they go in
-// through one prepared statement of the engine's own, with no value
-// wrapped on the way.
+// through prepared statements of the engine's own, with no value wrapped
+// on the way, and many rows a statement, since running a statement costs
+// more than putting one row into the table.
 bool Writer::storeThroughEngine(QString *error)
 {
+    constexpr size_t RowsPerStatement = 256;
     sqlite3 *engine = StoreEngine::handle(m_db);
-    static const char sql[] = "INSERT INTO searchgrams (gram, id) VALUES (?, ?) ON CONFLICT DO NOTHING";
     sqlite3_stmt *stmt = nullptr;
     const auto failed = [&] {
         if (error)
@@ -276,11 +277,26 @@ bool Writer::storeThroughEngine(QString *error)
         sqlite3_finalize(stmt);
         return false;
     };
-    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return failed();
-    for (const auto &[gram, id] : m_rows) {
-        sqlite3_bind_int64(stmt, 1, gram);
-        sqlite3_bind_int64(stmt, 2, id);
+    const auto prepare = [&](size_t rows) {
+        QByteArray sql = QByteArrayLiteral("INSERT INTO searchgrams (gram, id) VALUES (?, ?)");
+        sql += QByteArrayLiteral(", (?, ?)").repeated(qsizetype(rows) - 1);
+        sql += QByteArrayLiteral(" ON CONFLICT DO NOTHING");
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK;
+    };
+    size_t prepared = 0; // rows the statement in `stmt` takes
+    for (size_t at = 0; at < m_rows.size(); at += RowsPerStatement) {
+        const size_t count = std::min(RowsPerStatement, m_rows.size() - at);
+        if (count != prepared) {
+            if (!prepare(count))
+                return failed();
+            prepared = count;
+        }
+        for (size_t r = 0; r < count; ++r) {
+            sqlite3_bind_int64(stmt, int(2 * r + 1), m_rows[at + r].first);
+            sqlite3_bind_int64(stmt, int(2 * r + 2), m_rows[at + r].second);
+        }
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return failed();
         sqlite3_reset(stmt);
