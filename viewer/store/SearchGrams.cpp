@@ -254,9 +254,34 @@ void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource, Q
         m_rows.emplace_back(g, id);
 }
 
+namespace {
+
+// Rows come in recipe by recipe, as a rule with rising ids: a stable sort
+// by pair alone puts them in key order (and any order would store the same
+// rows). One byte of the pair a pass, each a pass over the rows.
+void sortByPair(std::vector<std::pair<qint64, RowLocator>> &rows)
+{
+    qint64 bits = 0;
+    for (const auto &row : rows)
+        bits |= row.first;
+    std::vector<std::pair<qint64, RowLocator>> sorted(rows.size());
+    for (int shift = 0; shift < 64 && (quint64(bits) >> shift) != 0; shift += 8) {
+        size_t start[257] = {};
+        for (const auto &row : rows)
+            ++start[((quint64(row.first) >> shift) & 0xFF) + 1];
+        for (int b = 1; b <= 256; ++b)
+            start[b] += start[b - 1];
+        for (const auto &row : rows)
+            sorted[start[(quint64(row.first) >> shift) & 0xFF]++] = row;
+        rows.swap(sorted);
+    }
+}
+
+} // namespace
+
 bool Writer::flush(QString *error)
 {
-    std::sort(m_rows.begin(), m_rows.end());
+    sortByPair(m_rows);
     const bool ok = StoreEngine::handle(m_db) ? storeThroughEngine(error) : storeThroughQuery(error);
     m_rows.clear();
     return ok;
