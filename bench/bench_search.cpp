@@ -4,6 +4,7 @@
 // BM_ReadNameAndSource_Engine, the engine's own read, which is how the
 // searches read; BM_ReadNameAndSource shows what Qt's driver would add.
 #include "DataAccess.h"
+#include "GeneratedRecipes.h"
 #include "PinyinKeys.h"
 #include "SearchGrams.h"
 #include "StringCryp.h"
@@ -37,38 +38,20 @@ QString g_databasePath;
 // version before the recipes' pinyin, again and again.
 QString g_olderAppDir;
 
-// Recipes of six to twelve ingredient lines drawn from a list of common
-// ones, so the texts are as long and as varied as real ones.
 void makeLibrary(const QString &appDir)
 {
-    const QStringList ingredients = QStringLiteral(
-        "五花肉 猪里脊 排骨 牛腩 羊肉 鸡胸肉 鸡翅 鸭腿 草鱼 鲈鱼 虾仁 鱿鱼 豆腐 鸡蛋 土豆 番茄 "
-        "茄子 青椒 白菜 菠菜 芹菜 香菇 木耳 胡萝卜 黄瓜 冬瓜 莲藕 花生米 葱 姜 蒜 干辣椒 花椒 "
-        "八角 桂皮 生抽 老抽 料酒 醋 白糖 冰糖 盐 淀粉 蚝油 豆瓣酱 香油 食用油")
-                                        .split(QLatin1Char(' '));
-    const QStringList amounts = {"适量", "少许", "1勺", "2勺", "300克", "500克", "2根", "3片", "1块", "半个"};
-    const QStringList dishes = {"红烧", "清蒸", "爆炒", "干煸", "糖醋", "麻辣", "酱香", "白灼", "凉拌", "炖"};
-
     QString error;
     TMainDataModule::CreateLibrary(appDir + "/data/cookbook.mdb", &error);
     TMainDataModule store(appDir);
     store.OpenMDBExecute();
-    std::mt19937 random(7);
+    GeneratedRecipes recipes;
     store.beginChanges();
     for (int i = 0; i < RecipeCount; ++i) {
-        const int lines = 6 + int(random() % 7);
-        QString source;
-        for (int l = 0; l < lines; ++l)
-            source += ingredients[random() % ingredients.size()] + QLatin1Char(' ')
-                + amounts[random() % amounts.size()] + QStringLiteral("\r\n");
+        GeneratedRecipes::Recipe recipe = recipes.next(i);
         // The rare ingredient: in one recipe of a thousand.
         if (i % 1000 == 500)
-            source += QStringLiteral("鲍鱼 2只\r\n");
-        CookbookRow row;
-        row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
-        row.source = StringCryp::ScrambleText(Gbk::encode(source));
-        row.cooking = StringCryp::ScrambleText(Gbk::encode(QString(200, QChar(0x7092))));
-        row.style = QStringLiteral("川菜");
+            recipe.source += QStringLiteral("鲍鱼 2只\r\n");
+        CookbookRow row = GeneratedRecipes::row(recipe);
         row.taste = QStringLiteral("麻辣");
         row.ctype = QStringLiteral("炒");
         store.appendRecipe(row);

@@ -4,8 +4,7 @@
 // few-hit (3 recipes) and many-hit (200 recipes) names and ingredients
 // among generated recipes.
 #include "DataAccess.h"
-#include "StringCryp.h"
-#include "gbktext.h"
+#include "GeneratedRecipes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -14,7 +13,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -27,37 +25,23 @@ QString g_largePath;
 
 void makeLibrary(const QString &appDir, int count)
 {
-    const QStringList ingredients = QStringLiteral(
-        "五花肉 猪里脊 排骨 牛腩 羊肉 鸡胸肉 鸡翅 鸭腿 草鱼 鲈鱼 虾仁 鱿鱼 豆腐 鸡蛋 土豆 番茄 "
-        "茄子 青椒 白菜 菠菜 芹菜 香菇 木耳 胡萝卜 黄瓜 冬瓜 莲藕 花生米 葱 姜 蒜 干辣椒 花椒 "
-        "八角 桂皮 生抽 老抽 料酒 醋 白糖 冰糖 盐 淀粉 蚝油 豆瓣酱 香油 食用油")
-                                        .split(QLatin1Char(' '));
-    const QStringList amounts = {"适量", "少许", "1勺", "2勺", "300克", "500克", "2根", "3片", "1块", "半个"};
-    const QStringList dishes = {"红烧", "清蒸", "爆炒", "干煸", "糖醋", "麻辣", "酱香", "白灼", "凉拌", "炖"};
     TMainDataModule::CreateLibrary(appDir + "/data/cookbook.mdb");
     TMainDataModule store(appDir);
     store.OpenMDBExecute();
-    std::mt19937 random(7);
+    GeneratedRecipes recipes;
     store.beginChanges();
     for (int i = 0; i < count; ++i) {
-        QString source;
-        for (int l = 6 + int(random() % 7); l > 0; --l)
-            source += ingredients[random() % ingredients.size()] + QLatin1Char(' ')
-                + amounts[random() % amounts.size()] + QStringLiteral("\r\n");
-        CookbookRow row;
-        row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
+        GeneratedRecipes::Recipe recipe = recipes.next(i);
         // Spread evenly over the table, the same number in either library.
         if (i % (count / FewHits) == 1) {
-            row.name = QStringLiteral("葱油拌面") + QString::number(i);
-            source += QStringLiteral("鲍鱼 2只\r\n");
+            recipe.name = QStringLiteral("葱油拌面") + QString::number(i);
+            recipe.source += QStringLiteral("鲍鱼 2只\r\n");
         }
         if (i % (count / ManyHits) == 2) {
-            row.name = QStringLiteral("腊味") + row.name;
-            source += QStringLiteral("松茸 3朵\r\n");
+            recipe.name = QStringLiteral("腊味") + recipe.name;
+            recipe.source += QStringLiteral("松茸 3朵\r\n");
         }
-        row.source = StringCryp::ScrambleText(Gbk::encode(source));
-        row.cooking = StringCryp::ScrambleText(Gbk::encode(QString(200, QChar(0x7092))));
-        row.style = QStringLiteral("川菜");
+        const CookbookRow row = GeneratedRecipes::row(recipe);
         store.appendRecipe(row);
     }
     store.commitChanges();

@@ -8,9 +8,8 @@
 // server where this user may create databases; bench/ratios.sh starts a
 // throwaway server for it.
 #include "DataAccess.h"
+#include "GeneratedRecipes.h"
 #include "LibraryCopy.h"
-#include "StringCryp.h"
-#include "gbktext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +24,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -58,30 +56,20 @@ bool onMaintenance(const QString &statement)
 // lines of common ingredients, a rare one in one recipe of a thousand.
 void makeLocalLibrary()
 {
-    const QStringList ingredients = QStringLiteral(
-        "五花肉 猪里脊 排骨 牛腩 羊肉 鸡胸肉 鸡翅 鸭腿 草鱼 鲈鱼 虾仁 鱿鱼 豆腐 鸡蛋 土豆 番茄 "
-        "茄子 青椒 白菜 菠菜 芹菜 香菇 木耳 胡萝卜 黄瓜 冬瓜 莲藕 花生米 葱 姜 蒜 干辣椒 花椒")
-                                        .split(QLatin1Char(' '));
     const QStringList styles = {"川菜", "粤菜", "鲁菜", "苏菜", "浙菜", "湘菜", "闽菜", "徽菜"};
     const QStringList tastes = {"麻辣", "咸鲜", "酸甜", "清淡", "香辣"};
-    const QStringList dishes = {"红烧", "清蒸", "爆炒", "干煸", "糖醋", "麻辣", "酱香", "白灼", "凉拌", "炖"};
     TMainDataModule::CreateLibrary(g_appDir + "data/cookbook.mdb");
     TMainDataModule store(g_appDir);
     store.OpenMDBExecute();
-    std::mt19937 random(7);
+    GeneratedRecipes recipes;
     store.beginChanges();
     for (int i = 0; i < RecipeCount; ++i) {
-        QString source;
-        for (int l = 0, lines = 6 + int(random() % 7); l < lines; ++l)
-            source += ingredients[random() % ingredients.size()] + QStringLiteral(" 适量\r\n");
+        GeneratedRecipes::Recipe recipe = recipes.next(i);
         if (i % 1000 == 500)
-            source += QStringLiteral("鲍鱼 2只\r\n");
-        CookbookRow row;
-        row.name = dishes[random() % dishes.size()] + ingredients[random() % 16] + QString::number(i);
-        row.source = StringCryp::ScrambleText(Gbk::encode(source));
-        row.cooking = StringCryp::ScrambleText(Gbk::encode(QString(200, QChar(0x7092))));
-        row.style = styles[random() % styles.size()];
-        row.taste = tastes[random() % tastes.size()];
+            recipe.source += QStringLiteral("鲍鱼 2只\r\n");
+        CookbookRow row = GeneratedRecipes::row(recipe);
+        row.style = styles[recipes.random()() % styles.size()];
+        row.taste = tastes[recipes.random()() % tastes.size()];
         row.ctype = QStringLiteral("炒");
         store.appendRecipe(row);
     }
