@@ -98,7 +98,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;

@@ -91,6 +91,9 @@ const std::vector<Step> &steps()
         {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
         {5, addGroupingIndexes},
         {6, SearchGrams::addTo}, // pairs of characters, so a search reads only the recipes that may hold its key
+        // The pairs built again from the recipes: libraries whose step 6
+        // left them out or filled them by an older rule get today's.
+        {7, SearchGrams::addTo},
     };
     return list;
 }
