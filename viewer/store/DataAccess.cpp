@@ -350,18 +350,18 @@ bool TMainDataModule::CheckLibraryExecute(QString *error) const
 
 bool TMainDataModule::restoreSearchGrams(QSqlDatabase &database)
 {
-    // A server library keeps no pair index; its searches read every recipe.
-    if (StoreEngine::isServer(database))
-        return false;
     if (SearchGrams::exists(database))
         return true;
-    // A file of this version without the table lost it (a tool of the
+    // A library of this version without the table lost it (a tool of the
     // user's, a damaged file mended by dropping it): built again from the
-    // recipes. When that fails the searches read every recipe instead.
+    // recipes. When that fails (a role that may only read) the searches
+    // read every recipe instead. On a server under the schema lock: a
+    // second client opening the library meanwhile waits and finds it.
     QSqlQuery q(database);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
     QString ignored;
+    if (StoreEngine::isServer(database) ? !StoreEngine::beginSchemaChange(database, &ignored)
+                                        : !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
     if (SearchGrams::exists(database) || SearchGrams::addTo(database, &ignored))
         return q.exec(QStringLiteral("COMMIT"));
     q.exec(QStringLiteral("ROLLBACK"));

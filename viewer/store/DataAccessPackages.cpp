@@ -144,6 +144,9 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     // round trip per hundred recipes instead of three per recipe. A batch
     // it refuses is taken back, and the rows from there on go one at a time
     // below, so that the refusal names its recipe as the local file does.
+    std::optional<SearchGrams::Writer> grams;
+    if (m_hasSearchGrams)
+        grams.emplace(database);
     int firstSingleRow = 0;
     if (StoreEngine::isServer(database)) {
         const auto batchRow = [&](int row) {
@@ -161,7 +164,7 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                 batch.append(batchRow(row));
             if (!savepoint.exec(QStringLiteral("SAVEPOINT recipes")))
                 return fail(StoreQuery::failure(StoreQuery::Step::Exec, savepoint));
-            if (RecipeBatch::insert(database, batch, fileName, m_hasRecipeKeys)) {
+            if (RecipeBatch::insert(database, batch, fileName, m_hasRecipeKeys, grams ? &*grams : nullptr)) {
                 savepoint.exec(QStringLiteral("RELEASE SAVEPOINT recipes"));
                 continue;
             }
@@ -179,9 +182,6 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     std::optional<RecipeKeysTable::Writer> keys;
     if (m_hasRecipeKeys)
         keys.emplace(database);
-    std::optional<SearchGrams::Writer> grams;
-    if (m_hasSearchGrams)
-        grams.emplace(database);
     QByteArray unscrambled;
     for (int row = firstSingleRow; row < pkg.rowCount(); ++row) {
         const QString name = value(row, Name);

@@ -9,6 +9,7 @@
 #include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SearchGrams.h"
+#include "ServerSearch.h"
 #include "StoreEngine.h"
 #include "StringCryp.h"
 #include "gbktext.h"
@@ -157,6 +158,22 @@ void appendBySound(sqlite3 *engine, const QList<RowLocator> &bySound, qsizetype 
     }
 }
 
+// searchRecipes() on a server library (ServerSearch.h), the same steps.
+template <typename Matches>
+void searchServer(const QSqlDatabase &db, Searched searched, bool useGrams,
+                  const std::vector<SearchGrams::Probe> &probes, Matches &matches, const QList<RowLocator> &bySound,
+                  Hits &found)
+{
+    const ServerSearch::Column column = searched == Searched::Name ? ServerSearch::Column::Name
+                                                                   : ServerSearch::Column::Source;
+    const ServerSearch::Matches test = [&matches](QByteArrayView value) { return matches(value); };
+    const qsizetype before = found.size();
+    const bool narrowed = useGrams && (probes.empty() || ServerSearch::readMatching(db, column, &probes, test, found));
+    if (!narrowed)
+        ServerSearch::readMatching(db, column, nullptr, test, found);
+    ServerSearch::appendBySound(db, bySound, before, found);
+}
+
 // The recipes `matches` accepts in table order, then those only their
 // sound found. With searchgrams only the recipes it names for a probe
 // are read; a failure there (a damaged index) falls back to reading them
@@ -168,28 +185,7 @@ void searchRecipes(const QSqlDatabase &db, Searched searched, bool useGrams,
 {
     sqlite3 *engine = StoreEngine::handle(db);
     if (!engine) {
-        // A server library has no pair index: every recipe is read there.
-        const char *sql = searched == Searched::Name ? "SELECT id, name, name FROM Cookbook ORDER BY id"
-                                                     : "SELECT id, name, source FROM Cookbook ORDER BY id";
-        QList<TMainDataModule::SearchHit> soundOnly;
-        qsizetype nextBySound = 0;
-        // Whether a row the key did not match is found by its sound.
-        auto foundBySound = [&](RowLocator id) {
-            while (nextBySound < bySound.size() && bySound[nextBySound] < id)
-                ++nextBySound;
-            return nextBySound < bySound.size() && bySound[nextBySound] == id;
-        };
-        StoreEngine::scanServer(db, sql, [&](const StoreEngine::ServerRow &row) {
-            const RowLocator id = StoreEngine::serverInteger(row[0]);
-            QList<TMainDataModule::SearchHit> *into = &found;
-            if (!matches(row[2])) {
-                if (!foundBySound(id))
-                    return;
-                into = &soundOnly;
-            }
-            into->append({id, QString::fromUtf8(row[1])});
-        });
-        found += soundOnly;
+        searchServer(db, searched, useGrams, probes, matches, bySound, found);
         return;
     }
     const qsizetype before = found.size();

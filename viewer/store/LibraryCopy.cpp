@@ -1,6 +1,7 @@
 #include "LibraryCopy.h"
 
 #include "DataAccess.h"
+#include "SearchGrams.h"
 #include "ServerLibrary.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
@@ -157,6 +158,16 @@ Outcome copyToServer(const QString &appDir, const QString &server, const Progres
                 rollback();
                 return Outcome::Cancelled;
             }
+        }
+    }
+    // The search pairs are built on the server from the recipes just
+    // copied: that costs less than reading the file's many rows and
+    // sending them, and holds exactly what the copied recipes hold.
+    if (targetTables.contains(QStringLiteral("searchgrams"))) {
+        QString gramsError;
+        if (!SearchGrams::addTo(target, &gramsError)) {
+            rollback();
+            return failed(gramsError);
         }
     }
     for (const char *table : kIdentityTables) {

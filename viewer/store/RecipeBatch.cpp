@@ -1,6 +1,8 @@
 #include "RecipeBatch.h"
 
 #include "PinyinKeys.h"
+#include "SearchGrams.h"
+#include "StringCryp.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -33,7 +35,8 @@ QString keyText(const QByteArray &ascii)
 
 } // namespace
 
-bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &package, bool withKeys)
+bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &package, bool withKeys,
+            SearchGrams::Writer *grams)
 {
     if (rows.isEmpty())
         return true;
@@ -67,22 +70,33 @@ bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &packa
     }
     if (!recipes.exec())
         return false;
-    if (!withKeys)
-        return true;
 
-    QSqlQuery names(database);
-    QSqlQuery sources(database);
-    names.prepare(multiRowInsert("recipekeys", "id, namepinyin, nameinitials", 3, int(rows.size())));
-    sources.prepare(multiRowInsert("sourcekeys", "id, sourcepinyin", 2, int(rows.size())));
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const RecipeKeys keys = PinyinReader::shared().keysFor(rows[r].name, rows[r].plainSource);
-        names.addBindValue(id[r]);
-        names.addBindValue(keyText(keys.namePinyin));
-        names.addBindValue(keyText(keys.nameInitials));
-        sources.addBindValue(id[r]);
-        sources.addBindValue(keyText(keys.sourcePinyin));
+    QList<QByteArray> spelledNames; // the names' pinyin, which the search pairs hold too
+    if (withKeys) {
+        QSqlQuery names(database);
+        QSqlQuery sources(database);
+        names.prepare(multiRowInsert("recipekeys", "id, namepinyin, nameinitials", 3, int(rows.size())));
+        sources.prepare(multiRowInsert("sourcekeys", "id, sourcepinyin", 2, int(rows.size())));
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const RecipeKeys keys = PinyinReader::shared().keysFor(rows[r].name, rows[r].plainSource);
+            names.addBindValue(id[r]);
+            names.addBindValue(keyText(keys.namePinyin));
+            names.addBindValue(keyText(keys.nameInitials));
+            sources.addBindValue(id[r]);
+            sources.addBindValue(keyText(keys.sourcePinyin));
+            spelledNames.append(keys.namePinyin);
+        }
+        if (!names.exec() || !sources.exec())
+            return false;
     }
-    return names.exec() && sources.exec();
+    if (grams) {
+        // The text as the search sees it: unscrambled from what is stored.
+        QByteArray buffer;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            grams->add(id[r], rows[r].name, StringCryp::UnscrambleInto(rows[r].source, buffer),
+                       withKeys ? QByteArrayView(spelledNames[r]) : QByteArrayView());
+    }
+    return true;
 }
 
 } // namespace RecipeBatch

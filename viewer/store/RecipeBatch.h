@@ -8,6 +8,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace SearchGrams {
+class Writer;
+}
+
 namespace RecipeBatch {
 
 constexpr int Size = 500;
@@ -22,8 +26,10 @@ struct Row
 };
 
 // Inserts the rows (from `package`) under ids drawn from the recipe table's
-// own sequence, in order, with their pinyin keys when `withKeys`. False
-// when the server refused; the caller takes the batch back.
-bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &package, bool withKeys);
+// own sequence, in order, with their pinyin keys when `withKeys`, and
+// hands them to `grams` (when given) once they are in. False when the
+// server refused; the caller takes the batch back.
+bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &package, bool withKeys,
+            SearchGrams::Writer *grams = nullptr);
 
 } // namespace RecipeBatch

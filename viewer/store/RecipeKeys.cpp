@@ -2,6 +2,7 @@
 
 #include "PinyinKeys.h"
 #include "SearchGrams.h"
+#include "ServerSearch.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
@@ -164,19 +165,11 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
     QList<RowLocator> ids;
     if (key.isEmpty())
         return ids;
+    sqlite3 *engine = StoreEngine::handle(db);
+    if (!engine)
+        return ServerSearch::matchingBySound(db, column, key, narrowed);
     const char *plain = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
                                                : "SELECT id, sourcepinyin FROM sourcekeys";
-    sqlite3 *engine = StoreEngine::handle(db);
-    if (!engine) {
-        // A server library has no pair index: every key is read there.
-        const QByteArray ordered = QByteArray(plain) + " ORDER BY id";
-        StoreEngine::scanServer(db, ordered.constData(), [&](const StoreEngine::ServerRow &row) {
-            const bool found = column == Column::Name ? key.matchesName(row[1], row[2]) : key.matches(row[1]);
-            if (found)
-                ids.append(StoreEngine::serverInteger(row[0]));
-        });
-        return ids;
-    }
     const std::vector<qint64> any =
         narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
     QByteArray sql = plain;

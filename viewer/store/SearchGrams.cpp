@@ -1,6 +1,7 @@
 #include "SearchGrams.h"
 
 #include "PinyinKeys.h"
+#include "ServerSearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
 #include "StringCryp.h"
@@ -180,6 +181,8 @@ Probe probeSource(QByteArrayView gbkKey)
 
 bool exists(const QSqlDatabase &db)
 {
+    if (StoreEngine::isServer(db))
+        return ServerSearchGrams::exists(db);
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'searchgrams'"))
         && q.next();
@@ -187,10 +190,8 @@ bool exists(const QSqlDatabase &db)
 
 bool addTo(QSqlDatabase &database, QString *error)
 {
-    // The server library searches by reading every recipe on its side of
-    // the connection; the step only moves its version on.
     if (StoreEngine::isServer(database))
-        return true;
+        return ServerSearchGrams::fill(database, error);
     QSqlQuery q(database);
     // The pair leads the key: a search reads one pair's recipes in a row.
     // Rows left from an earlier fill go first, so the table is rebuilt
@@ -282,7 +283,9 @@ void sortByPair(std::vector<std::pair<qint64, RowLocator>> &rows)
 bool Writer::flush(QString *error)
 {
     sortByPair(m_rows);
-    const bool ok = StoreEngine::handle(m_db) ? storeThroughEngine(error) : storeThroughQuery(error);
+    const bool ok = StoreEngine::isServer(m_db) ? ServerSearchGrams::store(m_db, m_rows, error)
+        : StoreEngine::handle(m_db)             ? storeThroughEngine(error)
+                                                : storeThroughQuery(error);
     m_rows.clear();
     return ok;
 }
@@ -371,6 +374,9 @@ bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
 {
     if (!StoreQuery::run(recipes, error))
         return false;
+    // A server takes all the rows in a few statements.
+    const bool server = StoreEngine::isServer(db);
+    ServerSearchGrams::Rows serverRows;
     QByteArray buffer;
     while (recipes.next()) {
         const RowLocator id = recipes.value(0).toLongLong();
@@ -383,6 +389,11 @@ bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
         grams.insert(grams.end(), sound.begin(), sound.end());
         const std::vector<qint64> source = ofSource(StringCryp::UnscrambleInto(scrambled, buffer));
         grams.insert(grams.end(), source.begin(), source.end());
+        if (server) {
+            for (const qint64 g : grams)
+                serverRows.emplace_back(g, id);
+            continue;
+        }
         // A few statements a recipe, each pair found by the table's key.
         constexpr size_t PairsPerStatement = 500;
         for (size_t at = 0; at < grams.size(); at += PairsPerStatement) {
@@ -398,7 +409,7 @@ bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
                 return false;
         }
     }
-    return true;
+    return !server || ServerSearchGrams::remove(db, serverRows, error);
 }
 
 } // namespace

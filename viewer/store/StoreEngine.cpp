@@ -71,13 +71,72 @@ bool connectionBroken(const QSqlDriver *driver)
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
+namespace {
+
+// The server's ids of the types bound in binary form.
+constexpr Oid BigintType = 20;
+constexpr Oid BigintArrayType = 1016;
+
+QSqlError serverError(PGconn *connection, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
+    // A connection that broke under the statement leaves no code: it
+    // reads as lost (isConnectionLost()), as the driver's own do.
+    const bool lost = PQstatus(connection) == CONNECTION_BAD;
+    return QSqlError(QString(), message.trimmed(), lost ? QSqlError::ConnectionError : QSqlError::StatementError,
+                     state ? QString::fromLatin1(state) : QString());
+}
+
+PGresult *execute(PGconn *connection, const char *sql, const ServerValues &params)
+{
+    QVarLengthArray<Oid, 8> types;
+    QVarLengthArray<const char *, 8> values;
+    QVarLengthArray<int, 8> lengths;
+    QVarLengthArray<int, 8> formats;
+    for (const ServerValue &p : params) {
+        types.append(p.type);
+        values.append(p.binary.constData());
+        lengths.append(int(p.binary.size()));
+        formats.append(1);
+    }
+    return PQexecParams(connection, sql, int(params.size()), types.data(), values.data(), lengths.data(),
+                        formats.data(), 1);
+}
+
+// Announcements that arrived with a statement of ours wait in libpq; the
+// driver looks for them after its own statements only.
+void lookForAnnouncements(QSqlDriver *driver)
+{
+    QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+}
+
+void runPlain(PGconn *connection, const char *sql)
+{
+    PQclear(PQexec(connection, sql));
+}
+
+} // namespace
+
 bool scanServer(const QSqlDatabase &db, const char *sql, const std::function<void(const ServerRow &)> &row)
+{
+    return scanServer(db, sql, {}, row);
+}
+
+bool scanServer(const QSqlDatabase &db, const char *sql, const ServerValues &params,
+                const std::function<void(const ServerRow &)> &row, QSqlError *error)
 {
     QSqlDriver *driver = db.driver();
     PGconn *connection = serverConnection(driver);
-    if (!connection || !driver->isOpen())
+    if (!connection || !driver->isOpen()) {
+        if (error)
+            *error = QSqlError(QString(), QString(), QSqlError::ConnectionError);
         return false;
-    PGresult *result = PQexecParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 1);
+    }
+    const bool inTransaction = PQtransactionStatus(connection) == PQTRANS_INTRANS;
+    if (inTransaction)
+        runPlain(connection, "SAVEPOINT kitchenshelf_scan");
+    PGresult *result = execute(connection, sql, params);
     const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
     if (ok) {
         const int columns = PQnfields(result);
@@ -88,12 +147,73 @@ bool scanServer(const QSqlDatabase &db, const char *sql, const std::function<voi
                 values.append(QByteArrayView(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
             row(values);
         }
+    } else if (error) {
+        *error = serverError(connection, result);
     }
     PQclear(result);
-    // Announcements that arrived with the rows wait in libpq; the driver
-    // looks for them after its own statements only.
-    QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+    if (inTransaction) {
+        runPlain(connection, ok ? "RELEASE SAVEPOINT kitchenshelf_scan"
+                                : "ROLLBACK TO SAVEPOINT kitchenshelf_scan; RELEASE SAVEPOINT kitchenshelf_scan");
+    }
+    lookForAnnouncements(driver);
     return ok;
+}
+
+bool execServer(const QSqlDatabase &db, const char *sql, const ServerValues &params, QSqlError *error)
+{
+    QSqlDriver *driver = db.driver();
+    PGconn *connection = serverConnection(driver);
+    if (!connection || !driver->isOpen()) {
+        if (error)
+            *error = QSqlError(QString(), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    PGresult *result = execute(connection, sql, params);
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok && error)
+        *error = serverError(connection, result);
+    PQclear(result);
+    lookForAnnouncements(driver);
+    return ok;
+}
+
+ServerValue serverBigint(qint64 value)
+{
+    ServerValue v{BigintType, QByteArray(8, Qt::Uninitialized)};
+    qToBigEndian(value, v.binary.data());
+    return v;
+}
+
+ServerBigintArray::ServerBigintArray(qsizetype reserve)
+{
+    m_elements.reserve(reserve * 12);
+}
+
+void ServerBigintArray::append(qint64 value)
+{
+    // Each element: its length, then its bytes.
+    const qsizetype at = m_elements.size();
+    m_elements.resize(at + 12);
+    char *out = m_elements.data() + at;
+    qToBigEndian(qint32(8), out);
+    qToBigEndian(value, out + 4);
+    ++m_count;
+}
+
+ServerValue ServerBigintArray::value() const
+{
+    // One dimension (none when empty), no nulls, bigint elements, from 1.
+    QByteArray header(m_count ? 20 : 12, Qt::Uninitialized);
+    char *out = header.data();
+    qToBigEndian(qint32(m_count ? 1 : 0), out);
+    qToBigEndian(qint32(0), out + 4);
+    qToBigEndian(quint32(BigintType), out + 8);
+    if (m_count) {
+        qToBigEndian(qint32(m_count), out + 12);
+        qToBigEndian(qint32(1), out + 16);
+    }
+    return {BigintArrayType, header + m_elements};
 }
 
 qint64 serverInteger(QByteArrayView binary)

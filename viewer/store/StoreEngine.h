@@ -52,6 +52,41 @@ using ServerRow = QVarLengthArray<QByteArrayView, 4>;
 bool scanServer(const QSqlDatabase &db, const char *sql, const std::function<void(const ServerRow &)> &row);
 qint64 serverInteger(QByteArrayView binary);
 
+// A value bound to a server statement in the server's binary form.
+struct ServerValue
+{
+    unsigned type = 0; // the server's type id
+    QByteArray binary;
+};
+ServerValue serverBigint(qint64 value);
+
+// A bigint[] parameter built value by value: a million rows go to the
+// server as one parameter of 12 bytes a value, with nothing to parse.
+class ServerBigintArray
+{
+public:
+    explicit ServerBigintArray(qsizetype reserve = 0);
+    void append(qint64 value);
+    qsizetype size() const { return m_count; }
+    ServerValue value() const;
+
+private:
+    QByteArray m_elements;
+    qsizetype m_count = 0;
+};
+
+using ServerValues = QVarLengthArray<ServerValue, 8>;
+
+// The same with parameters ($1, $2, … in `sql`). Inside a transaction a
+// failed scan is taken back to a savepoint, so that the transaction goes
+// on: a read that fails (a damaged side table) is then done another way.
+// `error` gets the engine's error.
+bool scanServer(const QSqlDatabase &db, const char *sql, const ServerValues &params,
+                const std::function<void(const ServerRow &)> &row, QSqlError *error = nullptr);
+// Runs a statement with parameters on a server library; a failure ends
+// the transaction it ran in, as any statement's does.
+bool execServer(const QSqlDatabase &db, const char *sql, const ServerValues &params, QSqlError *error);
+
 // The names of the library's tables (as the engine spells them).
 QStringList tableNames(const QSqlDatabase &db, QString *error = nullptr);
 // Whether a table of that name exists, compared without case.

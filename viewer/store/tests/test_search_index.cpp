@@ -1,7 +1,8 @@
 // The searches narrow down through searchgrams; what they find, and the
 // order, must be what reading every recipe finds. The reference is the
 // same store with the table taken away behind its back: it then reads
-// every recipe, as it does when the table is damaged.
+// every recipe, as it does when the table is damaged. Both engines: the
+// local file and a library on the test server.
 #include "libraryfixture.h"
 #include "packagefixture.h"
 
@@ -37,7 +38,7 @@ void expectSameAsFullRead(TempLibrary &lib, const QStringList &keys)
     QList<Found> indexed;
     for (const QString &key : keys)
         indexed << search(*lib.store, key);
-    onLibraryFile(lib.appDir(), {"DROP TABLE searchgrams"});
+    lib.sql({"DROP TABLE searchgrams"});
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const Found read = search(*lib.store, keys[i]);
         const std::string shown = keys[i].toStdString();
@@ -49,27 +50,39 @@ void expectSameAsFullRead(TempLibrary &lib, const QStringList &keys)
 
 // The table's rows, to compare what imports and removals left with a
 // table built afresh.
-QString gramRows(const QString &appDir)
+QString gramRows(const TempLibrary &lib)
 {
-    return onLibraryFile(appDir, {"SELECT group_concat(gram || ':' || id, ' ') FROM "
-                                  "(SELECT gram, id FROM searchgrams ORDER BY gram, id)"})
+    return lib
+        .sql({lib.onServer() ? "SELECT string_agg(gram || ':' || id, ' ' ORDER BY gram, id) FROM searchgrams"
+                             : "SELECT group_concat(gram || ':' || id, ' ') FROM "
+                               "(SELECT gram, id FROM searchgrams ORDER BY gram, id)"})
         .toString();
 }
 
 QString rebuiltGramRows(TempLibrary &lib)
 {
     lib.store.reset();
-    onLibraryFile(lib.appDir(), {"DROP TABLE searchgrams"});
-    lib.store = std::make_unique<TMainDataModule>(lib.appDir());
+    lib.sql({"DROP TABLE searchgrams"});
+    lib.store = lib.newStore();
     lib.open();
-    return gramRows(lib.appDir());
+    return gramRows(lib);
+}
+
+bool import(TempLibrary &lib, const QString &file, std::initializer_list<PackageRecipe> recipes, QString *error)
+{
+    lib.store->CurPackagePath = lib.appDir() + "packages/" + file;
+    lib.store->CurPackageInfo = packageHeader(file);
+    lib.store->PackageDataSet = packageRecipes(recipes);
+    return lib.store->AppendCurPackageExecute(error);
 }
 
 } // namespace
 
-TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
+KS_ON_BOTH_ENGINES(SearchIndex);
+
+TEST_P(SearchIndex, FindsWhatReadingEveryRecipeFinds)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const QString nul = QString(QChar(0));
     const struct { QString name; QString source; } recipes[] = {
@@ -80,7 +93,6 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
         {"土豆炖牛腩", "土豆 2个\r\n牛腩 500克"},
         {"It's \"50%\" off_now", "糖 50% 盐 10%\r\nC:\\菜\\汤 _下划线_"},
         {"反斜杠\\与引号'", "'单引号' \"双引号\""},
-        {"空" + nul + "字", "前" + nul + "后"},
         {QString::fromUtf8("煎蛋🍳"), QString::fromUtf8("鸡蛋 2个🍳")},
         {"ＡＢＣ全角", "ＡＢＣ 全角字母"},
         {"中文", "中文"}, // D6D0 CEC4: 形 (D0CE) straddles it
@@ -92,6 +104,9 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
     };
     for (const auto &r : recipes)
         lib.add(r.name, {}, {}, r.source);
+    // A server's text cannot hold a NUL character.
+    if (!lib.onServer())
+        lib.add("空" + nul + "字", {}, {}, "前" + nul + "后");
 
     expectSameAsFullRead(lib, {"鸡", "鸡丁", "雞", "雞湯", "紅棗", "土豆", "牛", "%", "50%", "_", "_下", "\\", "\\菜",
                                "'", "\"", "\"50%\"", nul, "空" + nul, nul + "后", QString::fromUtf8("🍳"),
@@ -104,9 +119,9 @@ TEST(SearchIndex, FindsWhatReadingEveryRecipeFinds)
 
 // A generated library over a few characters, so that keys of every length
 // meet texts where their pairs occur apart, overlap or repeat.
-TEST(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
+TEST_P(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const QString alphabet = QStringLiteral("鸡蛋汤肉丁A a1%_\r\n");
     QRandomGenerator random(22);
@@ -130,27 +145,34 @@ TEST(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
 }
 
 // Recipes added and imported, a package and a recipe removed: the table
-// holds exactly what building it afresh would.
-TEST(SearchIndex, ImportAndRemovalKeepItExact)
+// holds exactly what building it afresh would. An import the library
+// refuses halfway leaves no row of it behind.
+TEST_P(SearchIndex, ImportAndRemovalKeepItExact)
 {
-    TempLibrary lib;
+    TempLibrary lib(GetParam());
     lib.open();
     const RowLocator fish = lib.add("清蒸鲈鱼", {}, {}, "鲈鱼 1条\r\n葱姜 适量");
     lib.add("麻婆豆腐", {}, {}, "豆腐 1块");
-    for (const char *file : {"dongbei.cpk", "chuan.cpk"}) {
-        lib.store->CurPackagePath = lib.appDir() + "packages/" + file;
-        lib.store->CurPackageInfo = packageHeader(file);
-        lib.store->PackageDataSet = packageRecipes({{"锅包肉", "  猪里脊 300克\r\n土豆淀粉 100克  \r\n", "", ""},
-                                                    {QString(file), "茄子 1个\r\n土豆 1个", "", ""}});
-        QString error;
-        ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
-    }
     QString error;
+    for (const char *file : {"dongbei.cpk", "chuan.cpk"}) {
+        ASSERT_TRUE(import(lib, file,
+                           {{"锅包肉", "  猪里脊 300克\r\n土豆淀粉 100克  \r\n", "", ""},
+                            {QString(file), "茄子 1个\r\n土豆 1个", "", ""}},
+                           &error))
+            << error.toStdString();
+    }
+    // The library refuses the second recipe: nothing of the package stays.
+    lib.sql({lib.onServer() ? "ALTER TABLE cookbook ADD CONSTRAINT refused CHECK (name <> '坏菜')"
+                            : "CREATE TRIGGER refused BEFORE INSERT ON Cookbook WHEN NEW.name = '坏菜' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    const QString beforeRefused = gramRows(lib);
+    EXPECT_FALSE(import(lib, "refused.cpk", {{"拔丝地瓜", "地瓜 2个", "", ""}, {"坏菜", "土豆 3个", "", ""}}, &error));
+    EXPECT_EQ(gramRows(lib), beforeRefused);
     ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error))
         << error.toStdString();
     ASSERT_TRUE(lib.store->deleteRecipe(fish, &error)) << error.toStdString();
 
-    const QString kept = gramRows(lib.appDir());
+    const QString kept = gramRows(lib);
     EXPECT_FALSE(kept.isEmpty());
     EXPECT_EQ(kept, rebuiltGramRows(lib));
     Hits hits;
@@ -158,30 +180,45 @@ TEST(SearchIndex, ImportAndRemovalKeepItExact)
     EXPECT_EQ(hitNames(hits), (QStringList{"锅包肉", "chuan.cpk"}));
 }
 
-// A file from before the table gets it when opened; a file that lost it
-// or holds something else under its name loses no recipe to a search.
-TEST(SearchIndex, OlderMissingOrDamagedTableLosesNoRecipe)
+// A library from before the table gets it when opened (the local file at
+// version 5; a server library at 6, whose step kept no table there), and
+// one that lost it gets it again, with the rows it had; one that holds
+// something else under its name loses no recipe to a search, not even in
+// the middle of a change, which goes on whole.
+TEST_P(SearchIndex, OlderMissingOrDamagedTableLosesNoRecipe)
 {
+    const bool server = GetParam() == Engine::Server;
     const struct { const char *what; QStringList statements; bool reopen; } cases[] = {
-        {"older file", {"DROP TABLE searchgrams", "PRAGMA user_version = 5"}, true},
+        {"older library",
+         {"DROP TABLE searchgrams", server ? "UPDATE libraryversion SET version = 6" : "PRAGMA user_version = 5"},
+         true},
         {"table lost", {"DROP TABLE searchgrams"}, true},
         {"something else under its name", {"DROP TABLE searchgrams", "CREATE TABLE searchgrams (x TEXT)"}, false},
     };
     for (const auto &c : cases) {
-        TempLibrary lib;
+        TempLibrary lib(GetParam());
         lib.open();
         lib.add("宫保鸡丁", {}, {}, "鸡胸肉 300克");
         lib.add("白切鸡", {}, {}, "三黄鸡 1只");
+        const QString rows = gramRows(lib);
         if (c.reopen)
             lib.store.reset();
-        onLibraryFile(lib.appDir(), c.statements);
+        lib.sql(c.statements);
         if (c.reopen) {
-            lib.store = std::make_unique<TMainDataModule>(lib.appDir());
+            lib.store = lib.newStore();
             lib.open();
             EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion) << c.what;
+            EXPECT_EQ(gramRows(lib), rows) << c.what;
         }
+        // Inside a change: a read that fails must not spoil it.
+        ASSERT_TRUE(lib.store->beginChanges());
         const Found f = search(*lib.store, QStringLiteral("鸡"));
         EXPECT_EQ(f.byName, (QStringList{"宫保鸡丁", "白切鸡"})) << c.what;
         EXPECT_EQ(f.bySource, (QStringList{"宫保鸡丁", "白切鸡"})) << c.what;
+        EXPECT_EQ(search(*lib.store, QStringLiteral("gbjd")).byName, QStringList{"宫保鸡丁"}) << c.what;
+        EXPECT_TRUE(lib.store->appendTheme(QStringLiteral("家常")).has_value()) << c.what;
+        QString error;
+        EXPECT_TRUE(lib.store->commitChanges(&error)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(lib.sql({"SELECT count(*) FROM themes"}).toInt(), 1) << c.what;
     }
 }

@@ -1,0 +1,116 @@
+#include "ServerSearchGrams.h"
+
+#include "SearchGrams.h"
+#include "StoreEngine.h"
+#include "StoreQuery.h"
+#include "StringCryp.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace ServerSearchGrams {
+
+namespace {
+
+// Rows a statement: large enough that a whole import takes a few round
+// trips, small enough that the server holds one statement's arrays with
+// ease (two bigint arrays of 12 bytes a value).
+constexpr size_t RowsPerStatement = 50000;
+
+bool exec(QSqlQuery &q, const char *sql, QString *error)
+{
+    if (q.exec(QString::fromLatin1(sql)))
+        return true;
+    if (error)
+        *error = StoreQuery::failure(StoreQuery::Step::Exec, q);
+    return false;
+}
+
+// Runs `sql` with the pairs as $1 and the ids as $2, a slice at a time.
+bool inSlices(const QSqlDatabase &db, const char *sql, const Rows &rows, QString *error)
+{
+    for (size_t at = 0; at < rows.size(); at += RowsPerStatement) {
+        const size_t count = std::min(RowsPerStatement, rows.size() - at);
+        StoreEngine::ServerBigintArray grams{qsizetype(count)};
+        StoreEngine::ServerBigintArray ids{qsizetype(count)};
+        for (size_t r = at; r < at + count; ++r) {
+            grams.append(rows[r].first);
+            ids.append(rows[r].second);
+        }
+        QSqlError failure;
+        if (!StoreEngine::execServer(db, sql, {grams.value(), ids.value()}, &failure)) {
+            if (error)
+                *error = StoreQuery::failure(StoreQuery::Step::Exec, failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool exists(const QSqlDatabase &db)
+{
+    return StoreEngine::hasTable(db, QStringLiteral("searchgrams"));
+}
+
+bool fill(QSqlDatabase &database, QString *error)
+{
+    QSqlQuery q(database);
+    // Rows left from an earlier fill go first, so the table is rebuilt
+    // whole whatever state it was in. Emptied rather than made anew: the
+    // rights the server's owner gave other roles on it stay.
+    if ((!exists(database)
+         && !exec(q, "CREATE TABLE searchgrams (gram BIGINT NOT NULL, id BIGINT NOT NULL, PRIMARY KEY (gram, id))",
+                  error))
+        || !exec(q, "DELETE FROM searchgrams", error))
+        return false;
+    if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
+        return true;
+    // The names' pinyin as stored, which the sound search reads.
+    const char *sql = StoreEngine::hasTable(database, QStringLiteral("recipekeys"))
+        ? "SELECT c.id, c.name, c.source, k.namepinyin FROM cookbook c LEFT JOIN recipekeys k ON k.id = c.id "
+          "ORDER BY c.id"
+        : "SELECT id, name, source, '' FROM cookbook ORDER BY id";
+    SearchGrams::Writer writer(database);
+    QByteArray buffer;
+    int pending = 0;
+    bool stored = true;
+    QSqlError readFailure;
+    const bool read = StoreEngine::scanServer(database, sql, {}, [&](const StoreEngine::ServerRow &row) {
+        if (!stored)
+            return;
+        writer.add(StoreEngine::serverInteger(row[0]), QString::fromUtf8(row[1]),
+                   StringCryp::UnscrambleInto(row[2], buffer), row[3]);
+        // As on the local file: memory stays in tens of MB.
+        if (++pending == 32768) {
+            stored = writer.flush(error);
+            pending = 0;
+        }
+    }, &readFailure);
+    if (!read) {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, readFailure);
+        return false;
+    }
+    return stored && writer.flush(error);
+}
+
+bool store(const QSqlDatabase &db, const Rows &rows, QString *error)
+{
+    return inSlices(db,
+                    "INSERT INTO searchgrams (gram, id) SELECT * FROM unnest($1::bigint[], $2::bigint[]) "
+                    "ON CONFLICT DO NOTHING",
+                    rows, error);
+}
+
+bool remove(const QSqlDatabase &db, const Rows &rows, QString *error)
+{
+    return inSlices(db,
+                    "DELETE FROM searchgrams g USING unnest($1::bigint[], $2::bigint[]) AS d (gram, id) "
+                    "WHERE g.gram = d.gram AND g.id = d.id",
+                    rows, error);
+}
+
+} // namespace ServerSearchGrams
