@@ -16,19 +16,21 @@ QByteArray bind(StoreEngine::ServerValues &params, qint64 value)
     return '$' + QByteArray::number(params.size());
 }
 
-// The ids of the recipes that may hold one probe's key.
+// The ids of the recipes that may hold one probe's key. The ids of
+// one pair come off the table's key in order, so the server meets the
+// pairs' ids in step (a merge) instead of hashing every one of them.
 QByteArray candidatesOf(const SearchGrams::Probe &probe, StoreEngine::ServerValues &params)
 {
     if (probe.all.empty()) {
         QByteArray sql = "SELECT id FROM searchgrams WHERE gram BETWEEN " + bind(params, probe.from);
         return sql + " AND " + bind(params, probe.to);
     }
-    QByteArray sql;
-    for (const qint64 gram : probe.all) {
-        sql += sql.isEmpty() ? "SELECT id FROM searchgrams WHERE gram = " : " INTERSECT SELECT id FROM searchgrams WHERE gram = ";
-        sql += bind(params, gram);
+    QByteArray sql = "SELECT g0.id FROM searchgrams g0";
+    for (size_t i = 1; i < probe.all.size(); ++i) {
+        const QByteArray g = 'g' + QByteArray::number(qulonglong(i));
+        sql += " JOIN searchgrams " + g + " ON " + g + ".id = g0.id AND " + g + ".gram = " + bind(params, probe.all[i]);
     }
-    return sql;
+    return sql + " WHERE g0.gram = " + bind(params, probe.all[0]);
 }
 
 } // namespace

@@ -94,15 +94,19 @@ bool fill(QSqlDatabase &database, QString *error)
             *error = StoreQuery::failure(StoreQuery::Step::Exec, readFailure);
         return false;
     }
-    return stored && writer.flush(error);
+    // The server plans a search by what it knows of the table: told now,
+    // rather than when it next looks on its own, after the first searches.
+    return stored && writer.flush(error) && exec(q, "ANALYZE searchgrams", error);
 }
 
 bool store(const QSqlDatabase &db, const Rows &rows, QString *error)
 {
-    return inSlices(db,
-                    "INSERT INTO searchgrams (gram, id) SELECT * FROM unnest($1::bigint[], $2::bigint[]) "
-                    "ON CONFLICT DO NOTHING",
-                    rows, error);
+    // Rows come for recipes new to the table (ids are never handed out
+    // twice, and a fill empties it first), each pair once a recipe: the
+    // check for a row already there would cost the server more than half
+    // as much again as the insert.
+    return inSlices(db, "INSERT INTO searchgrams (gram, id) SELECT * FROM unnest($1::bigint[], $2::bigint[])", rows,
+                    error);
 }
 
 bool remove(const QSqlDatabase &db, const Rows &rows, QString *error)

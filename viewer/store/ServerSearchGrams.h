@@ -23,8 +23,9 @@ bool exists(const QSqlDatabase &db);
 // recipe of the library.
 bool fill(QSqlDatabase &database, QString *error);
 
-// Adds rows (in order of their pairs, for the table's key) and takes rows
-// away; a row already there, or not there, is no fault.
+// Adds the rows of recipes that have none yet (in order of their pairs,
+// for the table's key), and takes rows away (a row not there is no
+// fault).
 bool store(const QSqlDatabase &db, const Rows &rows, QString *error);
 bool remove(const QSqlDatabase &db, const Rows &rows, QString *error);
 

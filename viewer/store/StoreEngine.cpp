@@ -2,7 +2,11 @@
 
 #include "StoreQuery.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
@@ -104,6 +108,65 @@ PGresult *execute(PGconn *connection, const char *sql, const ServerValues &param
                         formats.data(), 1);
 }
 
+// The statements a server connection has prepared (by name), keyed by
+// the connection and its server process: a connection made anew at the
+// same address is another session, which has prepared nothing.
+struct PreparedStatements
+{
+    QMutex mutex;
+    QHash<QPair<const PGconn *, int>, QSet<QByteArray>> names;
+};
+
+PreparedStatements &prepared()
+{
+    static PreparedStatements statements;
+    return statements;
+}
+
+// Runs a read the way the server runs it fastest again and again: planned
+// once a session, under a name that stands for its text.
+PGresult *executePrepared(PGconn *connection, const char *sql, const ServerValues &params)
+{
+    const QByteArray name =
+        "kitchenshelf_" + QCryptographicHash::hash(QByteArrayView(sql), QCryptographicHash::Sha1).toHex();
+    const QPair<const PGconn *, int> session(connection, PQbackendPID(connection));
+    PreparedStatements &statements = prepared();
+    bool known;
+    {
+        QMutexLocker lock(&statements.mutex);
+        known = statements.names.value(session).contains(name);
+    }
+    if (!known) {
+        QVarLengthArray<Oid, 8> types;
+        for (const ServerValue &p : params)
+            types.append(p.type);
+        PGresult *made = PQprepare(connection, name.constData(), sql, int(params.size()), types.data());
+        if (PQresultStatus(made) != PGRES_COMMAND_OK)
+            return made;
+        PQclear(made);
+        QMutexLocker lock(&statements.mutex);
+        statements.names[session].insert(name);
+    }
+    QVarLengthArray<const char *, 8> values;
+    QVarLengthArray<int, 8> lengths;
+    QVarLengthArray<int, 8> formats;
+    for (const ServerValue &p : params) {
+        values.append(p.binary.constData());
+        lengths.append(int(p.binary.size()));
+        formats.append(1);
+    }
+    PGresult *result =
+        PQexecPrepared(connection, name.constData(), int(params.size()), values.data(), lengths.data(), formats.data(), 1);
+    // Gone from the session after all (a pooler between us and the server
+    // may do that): prepared again next time.
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state && qstrcmp(state, "26000") == 0) {
+        QMutexLocker lock(&statements.mutex);
+        statements.names[session].remove(name);
+    }
+    return result;
+}
+
 // Announcements that arrived with a statement of ours wait in libpq; the
 // driver looks for them after its own statements only.
 void lookForAnnouncements(QSqlDriver *driver)
@@ -136,7 +199,7 @@ bool scanServer(const QSqlDatabase &db, const char *sql, const ServerValues &par
     const bool inTransaction = PQtransactionStatus(connection) == PQTRANS_INTRANS;
     if (inTransaction)
         runPlain(connection, "SAVEPOINT kitchenshelf_scan");
-    PGresult *result = execute(connection, sql, params);
+    PGresult *result = executePrepared(connection, sql, params);
     const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
     if (ok) {
         const int columns = PQnfields(result);
