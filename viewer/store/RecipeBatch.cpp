@@ -2,6 +2,7 @@
 
 #include "PinyinKeys.h"
 #include "SearchGrams.h"
+#include "StoreEngine.h"
 #include "StringCryp.h"
 
 #include <QSqlQuery>
@@ -9,84 +10,78 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace RecipeBatch {
-
-namespace {
-
-// "INSERT INTO table (columns) VALUES (?, …), (?, …)…" for `rows` rows.
-QString multiRowInsert(const char *table, const char *columns, int width, int rows)
-{
-    QStringList marks;
-    for (int c = 0; c < width; ++c)
-        marks << QStringLiteral("?");
-    const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QStringList tuples;
-    for (int r = 0; r < rows; ++r)
-        tuples << tuple;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(QLatin1String(table), QLatin1String(columns), tuples.join(QStringLiteral(", ")));
-}
-
-QString keyText(const QByteArray &ascii)
-{
-    return ascii.isEmpty() ? QStringLiteral("") : QString::fromLatin1(ascii);
-}
-
-} // namespace
 
 bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &package, bool withKeys,
             SearchGrams::Writer *grams)
 {
     if (rows.isEmpty())
         return true;
-    QSqlQuery ids(database);
-    ids.setForwardOnly(true);
-    ids.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence('cookbook', 'id')) "
+    QSqlQuery drawn(database);
+    drawn.setForwardOnly(true);
+    drawn.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence('cookbook', 'id')) "
                                "FROM generate_series(1, CAST(? AS integer))"));
-    ids.addBindValue(int(rows.size()));
-    if (!ids.exec())
+    drawn.addBindValue(int(rows.size()));
+    if (!drawn.exec())
         return false;
     QList<qint64> id;
-    while (ids.next())
-        id.append(ids.value(0).toLongLong());
+    while (drawn.next())
+        id.append(drawn.value(0).toLongLong());
     // Sequence values are drawn in order: sorted, they follow the rows.
     std::sort(id.begin(), id.end());
     if (id.size() != rows.size())
         return false;
 
-    QSqlQuery recipes(database);
-    recipes.prepare(multiRowInsert("Cookbook", "id, name, source, cooking, style, ctype, time, taste, stype, season, package",
-                                   11, int(rows.size())));
+    // Each column one array: nothing is escaped on the way, and the server
+    // parses one short statement a batch.
+    using StoreEngine::ServerArray;
+    ServerArray ids(ServerArray::Of::Bigint, rows.size() * 12);
+    ServerArray names(ServerArray::Of::Text);
+    ServerArray sources(ServerArray::Of::Bytes);
+    ServerArray cookings(ServerArray::Of::Bytes);
+    std::vector<ServerArray> groups(6, ServerArray(ServerArray::Of::Text));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const Row &row = rows[r];
-        recipes.addBindValue(id[r]);
-        recipes.addBindValue(row.name);
-        recipes.addBindValue(row.source);
-        recipes.addBindValue(row.cooking);
-        for (const QString &group : row.groups)
-            recipes.addBindValue(group);
-        recipes.addBindValue(package);
+        ids.append(id[r]);
+        names.append(row.name.toUtf8());
+        sources.append(row.source);
+        cookings.append(row.cooking);
+        for (int g = 0; g < 6; ++g)
+            groups[g].append(row.groups[g].toUtf8());
     }
-    if (!recipes.exec())
+    StoreEngine::ServerValues recipeColumns = {ids.value(), names.value(), sources.value(), cookings.value()};
+    for (const ServerArray &group : groups)
+        recipeColumns.append(group.value());
+    recipeColumns.append(StoreEngine::serverText(package.toUtf8()));
+    if (!StoreEngine::execServer(database,
+                                 "INSERT INTO cookbook (id, name, source, cooking, style, ctype, time, taste, stype, "
+                                 "season, package) SELECT *, $11 FROM unnest($1::bigint[], $2::text[], $3::bytea[], "
+                                 "$4::bytea[], $5::text[], $6::text[], $7::text[], $8::text[], $9::text[], $10::text[])",
+                                 recipeColumns, nullptr))
         return false;
 
     QList<QByteArray> spelledNames; // the names' pinyin, which the search pairs hold too
     if (withKeys) {
-        QSqlQuery names(database);
-        QSqlQuery sources(database);
-        names.prepare(multiRowInsert("recipekeys", "id, namepinyin, nameinitials", 3, int(rows.size())));
-        sources.prepare(multiRowInsert("sourcekeys", "id, sourcepinyin", 2, int(rows.size())));
+        ServerArray namePinyin(ServerArray::Of::Text);
+        ServerArray nameInitials(ServerArray::Of::Text);
+        ServerArray sourcePinyin(ServerArray::Of::Text);
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const RecipeKeys keys = PinyinReader::shared().keysFor(rows[r].name, rows[r].plainSource);
-            names.addBindValue(id[r]);
-            names.addBindValue(keyText(keys.namePinyin));
-            names.addBindValue(keyText(keys.nameInitials));
-            sources.addBindValue(id[r]);
-            sources.addBindValue(keyText(keys.sourcePinyin));
+            namePinyin.append(keys.namePinyin);
+            nameInitials.append(keys.nameInitials);
+            sourcePinyin.append(keys.sourcePinyin);
             spelledNames.append(keys.namePinyin);
         }
-        if (!names.exec() || !sources.exec())
+        if (!StoreEngine::execServer(database,
+                                     "INSERT INTO recipekeys (id, namepinyin, nameinitials) "
+                                     "SELECT * FROM unnest($1::bigint[], $2::text[], $3::text[])",
+                                     {ids.value(), namePinyin.value(), nameInitials.value()}, nullptr)
+            || !StoreEngine::execServer(database,
+                                        "INSERT INTO sourcekeys (id, sourcepinyin) "
+                                        "SELECT * FROM unnest($1::bigint[], $2::text[])",
+                                        {ids.value(), sourcePinyin.value()}, nullptr))
             return false;
     }
     if (grams) {

@@ -80,6 +80,10 @@ namespace {
 // The server's ids of the types bound in binary form.
 constexpr Oid BigintType = 20;
 constexpr Oid BigintArrayType = 1016;
+constexpr Oid TextType = 25;
+constexpr Oid TextArrayType = 1009;
+constexpr Oid ByteaType = 17;
+constexpr Oid ByteaArrayType = 1001;
 
 QSqlError serverError(PGconn *connection, const PGresult *result)
 {
@@ -248,12 +252,18 @@ ServerValue serverBigint(qint64 value)
     return v;
 }
 
-ServerBigintArray::ServerBigintArray(qsizetype reserve)
+ServerValue serverText(QByteArrayView utf8)
 {
-    m_elements.reserve(reserve * 12);
+    return {TextType, utf8.toByteArray()};
 }
 
-void ServerBigintArray::append(qint64 value)
+ServerArray::ServerArray(Of of, qsizetype reserveBytes)
+    : m_of(of)
+{
+    m_elements.reserve(reserveBytes);
+}
+
+void ServerArray::append(qint64 value)
 {
     // Each element: its length, then its bytes.
     const qsizetype at = m_elements.size();
@@ -264,19 +274,30 @@ void ServerBigintArray::append(qint64 value)
     ++m_count;
 }
 
-ServerValue ServerBigintArray::value() const
+void ServerArray::append(QByteArrayView bytes)
 {
-    // One dimension (none when empty), no nulls, bigint elements, from 1.
+    char length[4];
+    qToBigEndian(qint32(bytes.size()), length);
+    m_elements.append(length, 4);
+    m_elements.append(bytes);
+    ++m_count;
+}
+
+ServerValue ServerArray::value() const
+{
+    const Oid element = m_of == Of::Bigint ? BigintType : m_of == Of::Text ? TextType : ByteaType;
+    const Oid array = m_of == Of::Bigint ? BigintArrayType : m_of == Of::Text ? TextArrayType : ByteaArrayType;
+    // One dimension (none when empty), no nulls, from 1.
     QByteArray header(m_count ? 20 : 12, Qt::Uninitialized);
     char *out = header.data();
     qToBigEndian(qint32(m_count ? 1 : 0), out);
     qToBigEndian(qint32(0), out + 4);
-    qToBigEndian(quint32(BigintType), out + 8);
+    qToBigEndian(quint32(element), out + 8);
     if (m_count) {
         qToBigEndian(qint32(m_count), out + 12);
         qToBigEndian(qint32(1), out + 16);
     }
-    return {BigintArrayType, header + m_elements};
+    return {array, header + m_elements};
 }
 
 qint64 serverInteger(QByteArrayView binary)

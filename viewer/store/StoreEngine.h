@@ -59,20 +59,35 @@ struct ServerValue
     QByteArray binary;
 };
 ServerValue serverBigint(qint64 value);
+ServerValue serverText(QByteArrayView utf8);
 
-// A bigint[] parameter built value by value: a million rows go to the
-// server as one parameter of 12 bytes a value, with nothing to parse.
-class ServerBigintArray
+// An array parameter built value by value: a million rows go to the
+// server as one parameter of a few bytes more than their values, with
+// nothing to escape or parse on either side.
+class ServerArray
 {
 public:
-    explicit ServerBigintArray(qsizetype reserve = 0);
-    void append(qint64 value);
+    enum class Of { Bigint, Text, Bytes };
+    explicit ServerArray(Of of, qsizetype reserveBytes = 0);
+    void append(qint64 value);         // to a bigint array
+    void append(QByteArrayView bytes); // to a text (UTF-8) or bytea array
     qsizetype size() const { return m_count; }
     ServerValue value() const;
 
 private:
+    Of m_of;
     QByteArray m_elements;
     qsizetype m_count = 0;
+};
+
+// A bigint[] parameter.
+class ServerBigintArray : public ServerArray
+{
+public:
+    explicit ServerBigintArray(qsizetype reserve = 0)
+        : ServerArray(Of::Bigint, reserve * 12)
+    {
+    }
 };
 
 using ServerValues = QVarLengthArray<ServerValue, 8>;
