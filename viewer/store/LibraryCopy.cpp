@@ -1,7 +1,7 @@
 #include "LibraryCopy.h"
 
 #include "DataAccess.h"
-#include "SearchGrams.h"
+#include "ServerSearchGrams.h"
 #include "ServerLibrary.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
@@ -119,6 +119,13 @@ Outcome copyToServer(const QString &appDir, const QString &server, const Progres
         if (sourceTables.contains(name, Qt::CaseInsensitive))
             total += count(from.db(), name);
     }
+    // The search pairs are built recipe by recipe.
+    const bool withPairs = targetTables.contains(QStringLiteral("searchgrams"));
+    const qint64 recipes = sourceTables.contains(QStringLiteral("cookbook"), Qt::CaseInsensitive)
+        ? count(from.db(), QStringLiteral("cookbook"))
+        : 0;
+    if (withPairs)
+        total += recipes;
 
     QSqlDatabase &target = to.db();
     QSqlQuery run(target);
@@ -160,15 +167,25 @@ Outcome copyToServer(const QString &appDir, const QString &server, const Progres
             }
         }
     }
-    // The search pairs are built on the server from the recipes just
-    // copied: that costs less than reading the file's many rows and
-    // sending them, and holds exactly what the copied recipes hold.
-    if (targetTables.contains(QStringLiteral("searchgrams"))) {
+    // The search pairs are built from the recipes just copied rather than
+    // read from the file: the server takes the same inserts either way,
+    // working the pairs out costs about what reading their rows (some
+    // sixty a recipe) would, and the table then holds exactly what the
+    // copied recipes hold, whatever state the file's table was in.
+    if (withPairs) {
+        const qint64 before = done;
+        bool cancelled = false;
         QString gramsError;
-        if (!SearchGrams::addTo(target, &gramsError)) {
+        const bool filled = ServerSearchGrams::fill(target, &gramsError, [&](qint64 indexed) {
+            done = before + indexed;
+            cancelled = progress && !progress(done, total);
+            return !cancelled;
+        });
+        if (!filled) {
             rollback();
-            return failed(gramsError);
+            return cancelled ? Outcome::Cancelled : failed(gramsError);
         }
+        done = before + recipes;
     }
     for (const char *table : kIdentityTables) {
         if (!run.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), max(id)) FROM %1")

@@ -55,7 +55,7 @@ bool exists(const QSqlDatabase &db)
     return StoreEngine::hasTable(db, QStringLiteral("searchgrams"));
 }
 
-bool fill(QSqlDatabase &database, QString *error)
+bool fill(QSqlDatabase &database, QString *error, const std::function<bool(qint64 recipesDone)> &progress)
 {
     QSqlQuery q(database);
     // Rows left from an earlier fill go first, so the table is rebuilt
@@ -75,7 +75,7 @@ bool fill(QSqlDatabase &database, QString *error)
         : "SELECT id, name, source, '' FROM cookbook ORDER BY id";
     SearchGrams::Writer writer(database);
     QByteArray buffer;
-    int pending = 0;
+    qint64 done = 0;
     bool stored = true;
     QSqlError readFailure;
     const bool read = StoreEngine::scanServer(database, sql, {}, [&](const StoreEngine::ServerRow &row) {
@@ -83,11 +83,10 @@ bool fill(QSqlDatabase &database, QString *error)
             return;
         writer.add(StoreEngine::serverInteger(row[0]), QString::fromUtf8(row[1]),
                    StringCryp::UnscrambleInto(row[2], buffer), row[3]);
-        // As on the local file: memory stays in tens of MB.
-        if (++pending == 32768) {
-            stored = writer.flush(error);
-            pending = 0;
-        }
+        // Stored a few thousand recipes at a time: memory stays small, and
+        // a copy's progress bar moves every second or so.
+        if (++done % 4096 == 0)
+            stored = writer.flush(error) && (!progress || progress(done));
     }, &readFailure);
     if (!read) {
         if (error)

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,10 @@ using Rows = std::vector<std::pair<qint64, RowLocator>>; // (pair, recipe id)
 bool exists(const QSqlDatabase &db);
 
 // Creates the table when it is missing and fills it anew from every
-// recipe of the library.
-bool fill(QSqlDatabase &database, QString *error);
+// recipe of the library. `progress` (when given) hears how many recipes
+// are done every few thousand, and stops the fill by answering false.
+bool fill(QSqlDatabase &database, QString *error,
+          const std::function<bool(qint64 recipesDone)> &progress = {});
 
 // Adds the rows of recipes that have none yet (in order of their pairs,
 // for the table's key), and takes rows away (a row not there is no

@@ -231,6 +231,7 @@ TEST(ServerLibrary, TheLocalLibraryIsCopiedOnceIntoAnEmptyServerLibrary)
     EXPECT_EQ(LibraryCopy::copyToServer(local.appDir(), server.connection(), [](qint64, qint64) { return false; }, &error),
               LibraryCopy::Outcome::Cancelled);
     EXPECT_EQ(server.exec({"SELECT count(*) FROM cookbook"}).toInt(), 0);
+    EXPECT_EQ(server.exec({"SELECT count(*) FROM searchgrams"}).toInt(), 0);
 
     qint64 lastDone = -1, lastTotal = -1;
     ASSERT_EQ(LibraryCopy::copyToServer(local.appDir(), server.connection(),
@@ -260,6 +261,17 @@ TEST(ServerLibrary, TheLocalLibraryIsCopiedOnceIntoAnEmptyServerLibrary)
     QList<TMainDataModule::SearchHit> hits;
     shared.SearchCookBookSource(QStringLiteral("wuhua"), hits);
     EXPECT_EQ(hitNames(hits), QStringList{"红烧肉"});
+    // The search pairs arrive as the file holds them, under the same ids.
+    const QString localPairs = local.sql({"SELECT group_concat(gram || ':' || id, ' ') FROM "
+                                          "(SELECT gram, id FROM searchgrams ORDER BY gram, id)"})
+                                   .toString();
+    EXPECT_FALSE(localPairs.isEmpty());
+    EXPECT_EQ(server.exec({"SELECT string_agg(gram || ':' || id, ' ' ORDER BY gram, id) FROM searchgrams"}).toString(),
+              localPairs);
+    hits.clear();
+    shared.SearchCookBookName(QStringLiteral("清蒸"), hits);
+    shared.SearchCookBookSource(QStringLiteral("鲈鱼"), hits);
+    EXPECT_EQ(hitNames(hits), (QStringList{"清蒸鱼", "清蒸鱼"}));
     // New rows go after the copied ones, past the removed recipe's id too.
     CookbookRow row;
     row.name = QStringLiteral("新菜");
