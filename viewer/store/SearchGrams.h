@@ -14,6 +14,9 @@
 // ingredient search cuts them (a lead byte and the byte after it, or one
 // byte).
 //
+// A library on a server keeps the same rows; ServerSearchGrams.h stores
+// them there and ServerSearch.h reads them.
+//
 // A name's pinyin (its spelled form, PinyinKeys.h) adds the first two
 // letters of each syllable and the first letters of each two neighbouring
 // syllables of a run. A key typed as letters is used up by the starts of
