@@ -144,6 +144,24 @@ TEST_P(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
     expectSameAsFullRead(lib, keys);
 }
 
+// Every search reads through the table where it has one, by name, by
+// ingredient and by sound: a recipe whose rows are gone is not looked at
+// (a search that quietly read every recipe would still find it, at many
+// times the cost on a large library).
+TEST_P(SearchIndex, SearchesReadOnlyTheRecipesTheTableNames)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    lib.add("宫保鸡丁", {}, {}, "鸡胸肉 300克");
+    const RowLocator hidden = lib.add("宫保鸡丁", {}, {}, "鸡胸肉 300克");
+    lib.sql({QStringLiteral("DELETE FROM searchgrams WHERE id = %1").arg(hidden)});
+    for (const char *key : {"宫保", "鸡胸", "gbjd", "gongbao"}) {
+        const Found f = search(*lib.store, QString::fromUtf8(key));
+        EXPECT_EQ(f.locators.size(), 1) << key;
+        EXPECT_FALSE(f.locators.contains(hidden)) << key;
+    }
+}
+
 // Recipes added and imported, a package and a recipe removed: the table
 // holds exactly what building it afresh would. An import the library
 // refuses halfway leaves no row of it behind.
