@@ -92,7 +92,9 @@ public:
 
 using ServerValues = QVarLengthArray<ServerValue, 8>;
 
-// The same with parameters ($1, $2, … in `sql`). Inside a transaction a
+// The same with parameters ($1, $2, … in `sql`). Each text is planned
+// once a session (prepared under a name made from it), since searches
+// run the same few statements again and again. Inside a transaction a
 // failed scan is taken back to a savepoint, so that the transaction goes
 // on: a read that fails (a damaged side table) is then done another way.
 // `error` gets the engine's error.
