@@ -3,22 +3,34 @@
 # installed) under a private Xvfb several times, interleaved, and prints the
 # median time until the main window is shown and until the screen stops
 # changing ("settled"), the total PSS of each program's processes once
-# settled, and the ratios against their goals. Timing never fails the
-# script: it exits non-zero only when the viewer's window never appears.
+# settled, the viewer's total PSS once the cook has opened its other windows
+# (package manager, settings, tips, help and the assistant), and the ratios
+# against their goals. Timing never fails the script: it exits non-zero only
+# when the viewer's window never appears.
 #
-#   bench/startup.sh [build-dir] [rounds]      (default: build, 5 rounds)
+#   bench/startup.sh [build-dir] [rounds]      (default: build, 7 rounds)
+#
+# With more than one round, one warm-up round of each program runs first
+# and is not counted (it fills the file cache). Rounds alternate which
+# program starts first, and the start-time ratio is the median of the
+# ratios within each round, so a load that drifts during the run weighs on
+# both programs alike. Every figure is shown with its spread (min-max).
 #
 # The viewer runs on a copy of the sample library in a throwaway program
-# folder, with the assistant and the tips switched off (the assistant's
-# animation never settles).
+# folder, with the assistant and the tips switched off at start (the
+# assistant's animation never settles); the script opens both itself later.
+#
+# The display: $STARTUP_DISPLAY (a number) when set, otherwise the first
+# free number from 90 up, clear of the low numbers people and tests use.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
-rounds=${2:-5}
+rounds=${2:-7}
 viewer="$build/bin/kitchenshelf"
 [[ -x $viewer ]] || { echo "no viewer at $viewer" >&2; exit 1; }
 anymeal=$(command -v anymeal || true)
+warmup=$((rounds > 1 ? 1 : 0))
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -30,11 +42,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb() {
+    local n
+    for n in ${STARTUP_DISPLAY:-$(seq 90 199)}; do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do
+            [[ -e /tmp/.X11-unix/X$n ]] && { echo ":$n"; return; }
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    done
+    echo "no free display for Xvfb" >&2
+    exit 1
+}
+start_xvfb >"$work/display"
+DISPLAY=$(cat "$work/display")
+export DISPLAY
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -56,9 +83,69 @@ pss_of_tree() {
     echo "$total"
 }
 
+# Waits until a visible window of `pid` has a title starting with `title`
+# (or, with "gone", until none has); false after 20 s.
+wait_window() {
+    local pid=$1 title=$2 gone=${3:-} limit found
+    limit=$(($(now_ms) + 20000))
+    while (($(now_ms) < limit)); do
+        found=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title" 2>/dev/null || true)
+        if [[ -z $gone && -n $found ]] || [[ -n $gone && -z $found ]]; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Opens a menu of the main window `win` the way a cook does without a
+# mouse after the first click: a click on the first menu title, then keys.
+menu_keys() {
+    local win=$1; shift
+    xdotool windowraise "$win" 2>/dev/null || true
+    sleep 0.3
+    xdotool mousemove --window "$win" 20 14 click 1
+    sleep 0.4
+    xdotool key "$@"
+}
+
+# Opens the viewer's other windows as a cook would, through its menus:
+# the package manager, the settings and the tips (each closed again with
+# Esc), then help and the assistant, which stay open. False when one of
+# them did not come up.
+open_windows() {
+    local pid=$1 win ok=0
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Vuvu美食菜谱$' 2>/dev/null | head -n1 || true)
+    [[ -n $win ]] || return 1
+    # 文件 > 菜谱包管理
+    menu_keys "$win" Down Return
+    if wait_window "$pid" '菜谱包管理'; then sleep 1; xdotool key Escape; wait_window "$pid" '菜谱包管理' gone || ok=1
+    else ok=1; fi
+    # 显示 > 设置 (文件, then left past 帮助 and 输出; four items down)
+    menu_keys "$win" Left Left Left Down Down Down Down Return
+    if wait_window "$pid" '设置'; then sleep 2; xdotool key Escape; wait_window "$pid" '设置' gone || ok=1
+    else ok=1; fi
+    # 帮助 > 厨房小窍门
+    menu_keys "$win" Left Down Return
+    if wait_window "$pid" '厨房小窍门'; then sleep 1; xdotool key Escape; wait_window "$pid" '厨房小窍门' gone || ok=1
+    else ok=1; fi
+    # 帮助 > 使用帮助
+    menu_keys "$win" Left Return
+    wait_window "$pid" '使用帮助' || ok=1
+    # 帮助 > 梅林！梅林！ (the last item)
+    menu_keys "$win" Left Up Return
+    wait_window "$pid" 'Merlin' || ok=1
+    # Pages loading in help, the assistant's first words.
+    sleep 3
+    return $ok
+}
+
 # Starts a program, waits for its window, then for the screen to stay the
-# same for a while; prints "shown_ms settled_ms pss_kb", or "- - -".
+# same for a while; prints "shown_ms settled_ms pss_kb windows_pss_kb", a
+# field "-" for what could not be measured. With `windows` as the first
+# argument the viewer's other windows are opened and the PSS measured
+# again (the fourth field).
 measure() {
+    local windows=
+    [[ $1 == windows ]] && { windows=1; shift; }
     local name=$1; shift
     local start shown= settled= last= frame stable=0 limit
     start=$(now_ms)
@@ -73,7 +160,7 @@ measure() {
     if [[ -z $shown ]]; then
         kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; app_pid=
         { echo "$name: no window appeared; its output:"; tail -n 20 "$work/$name.log"; } >&2
-        echo "- - -"; return
+        echo "- - - -"; return
     fi
     # Settled: eight screenshots in a row (about a second) alike; the
     # time is that of the first of them.
@@ -89,72 +176,122 @@ measure() {
         fi
         sleep 0.05
     done
-    local pss
+    local pss windows_pss=-
     pss=$(pss_of_tree "$app_pid")
+    if [[ -n $windows ]]; then
+        if open_windows "$app_pid"; then
+            windows_pss=$(pss_of_tree "$app_pid")
+        else
+            echo "$name: not every window opened; no figure after opening them" >&2
+        fi
+    fi
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=
-    echo "$((shown - start)) $((settled - start)) $pss"
+    echo "$((shown - start)) $((settled - start)) $pss $windows_pss"
 }
 
 fresh_viewer_home() {
     local home="$work/viewer"
     rm -rf "$home"; mkdir -p "$home"
-    for d in data style front picture packages; do
+    for d in data style front picture packages help; do
         [[ -d $build/bin/$d ]] && cp -r "$build/bin/$d" "$home/"
     done
+    [[ -f $build/bin/Merlin.acs ]] && cp "$build/bin/Merlin.acs" "$home/"
     printf '[Agent]\r\nifstart=0\r\n\r\n[Tip]\r\nifstart=0\r\n' >"$home/cookbook.ini"
     echo "$home"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-: >"$work/viewer.times"; : >"$work/anymeal.times"
-for ((r = 1; r <= rounds; r++)); do
+run_viewer() {
+    local out=$1 home
     home=$(fresh_viewer_home)
-    echo "round $r: viewer" >&2
-    KITCHENSHELF_HOME="$home" measure viewer "$viewer" >>"$work/viewer.times"
+    KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
     # A start that failed once (a busy machine) is tried again.
-    if [[ $(tail -n1 "$work/viewer.times") == "- - -" ]]; then
-        sed -i '$d' "$work/viewer.times"
+    if [[ $(tail -n1 "$out") == "- - - -" ]]; then
+        sed -i '$d' "$out"
         home=$(fresh_viewer_home)
-        KITCHENSHELF_HOME="$home" measure viewer "$viewer" >>"$work/viewer.times"
+        KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
     fi
-    if [[ -n $anymeal ]]; then
-        echo "round $r: anymeal" >&2
-        rm -rf "$work/anymeal-home"; mkdir -p "$work/anymeal-home"
-        HOME="$work/anymeal-home" XDG_CONFIG_HOME="$work/anymeal-home/.config" \
-            XDG_DATA_HOME="$work/anymeal-home/.local/share" measure anymeal "$anymeal" >>"$work/anymeal.times"
+}
+
+run_anymeal() {
+    rm -rf "$work/anymeal-home"; mkdir -p "$work/anymeal-home"
+    HOME="$work/anymeal-home" XDG_CONFIG_HOME="$work/anymeal-home/.config" \
+        XDG_DATA_HOME="$work/anymeal-home/.local/share" measure anymeal "$anymeal" >>"$1"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+: >"$work/viewer.times"; : >"$work/anymeal.times"
+for ((r = 1 - warmup; r <= rounds; r++)); do
+    vout="$work/viewer.times"; aout="$work/anymeal.times"
+    if ((r < 1)); then vout=/dev/null; aout=/dev/null; label="warm-up"; else label="round $r"; fi
+    # Odd rounds start the viewer first, even rounds anymeal.
+    if [[ -n $anymeal ]] && ((r % 2 == 0)); then
+        echo "$label: anymeal" >&2; run_anymeal "$aout"
+        echo "$label: viewer" >&2; run_viewer "$vout"
+    else
+        echo "$label: viewer" >&2; run_viewer "$vout"
+        if [[ -n $anymeal ]]; then echo "$label: anymeal" >&2; run_anymeal "$aout"; fi
     fi
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-column_median() { awk -v c="$2" '$c != "-" { print $c }' "$1" | median; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v c="$2" '$c != "-" && $c != "" { print $c }' "$1"; }
+column_median() { column "$1" "$2" | median; }
+# "min-max" of a column, optionally scaled (kB to MB).
+spread() {
+    column "$1" "$2" | awk -v d="${3:-1}" 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 }
+        END { if (NR == 0) print "-"; else printf "%.0f-%.0f\n", lo / d, hi / d }'
+}
+# Ratios of two columns, row by row: of one file's rows against the other
+# file's rows (paired by round), or of two columns of one file.
+paired_ratios() { paste -d' ' "$1" "$2" | awk -v a="$3" -v b="$4" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
+ratio_median() { median | awk '{ if ($1 == "-") print "-"; else printf "%.2f", $1 }'; }
+ratio_spread() { awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { if (NR == 0) print "-"; else printf "%.2f-%.2f\n", lo, hi }'; }
+mb() { [[ $1 == - ]] && echo - || awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
 v_shown=$(column_median "$work/viewer.times" 1)
 v_settled=$(column_median "$work/viewer.times" 2)
 v_pss=$(column_median "$work/viewer.times" 3)
-printf '%-8s %10s %12s %10s   (medians of %d rounds)\n' program shown_ms settled_ms pss_MB "$rounds"
-mb() { [[ $1 == - ]] && echo - || awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
-printf '%-8s %10s %12s %10s\n' viewer "$v_shown" "$v_settled" "$(mb "$v_pss")"
+v_wpss=$(column_median "$work/viewer.times" 4)
+echo
+echo "medians of $rounds rounds$( ((warmup)) && echo ", after a warm-up round"), min-max in brackets;" \
+     "load average before $load_before, after $load_after"
+printf '%-8s %20s %20s %16s %22s\n' program shown_ms settled_ms pss_MB pss_MB_windows_open
+printf '%-8s %20s %20s %16s %22s\n' viewer \
+    "$v_shown ($(spread "$work/viewer.times" 1))" "$v_settled ($(spread "$work/viewer.times" 2))" \
+    "$(mb "$v_pss") ($(spread "$work/viewer.times" 3 1024))" "$(mb "$v_wpss") ($(spread "$work/viewer.times" 4 1024))"
 if [[ -n $anymeal ]]; then
     a_shown=$(column_median "$work/anymeal.times" 1)
     a_settled=$(column_median "$work/anymeal.times" 2)
     a_pss=$(column_median "$work/anymeal.times" 3)
-    printf '%-8s %10s %12s %10s\n' anymeal "$a_shown" "$a_settled" "$(mb "$a_pss")"
+    printf '%-8s %20s %20s %16s %22s\n' anymeal \
+        "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
+        "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" -
 fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r == "-") ? "NOT MEASURED" : (r <= g) ? "ok" : "OVER" }'; }
+goal_line() { printf '%-58s %6s %6s  %-12s %s\n' "$1" "$2" "$3" "$(verdict "$2" "$3")" "${4:-}"; }
 echo
-printf '%-58s %6s %6s\n' "goal" ratio goal
-r=$(ratio "$v_shown" "$v_settled")
-printf '%-58s %6s %6s  %s\n' "viewer: window shown against settled" "$r" 0.5 "$(verdict "$r" 0.5)"
-r=$(awk -v k="$v_pss" 'BEGIN { if (k == "-") print "-"; else printf "%.0f", k / 1024 }')
-printf '%-58s %6s %6s  %s\n' "viewer: total PSS after start, MB" "$r" 120 "$(verdict "$r" 120)"
+printf '%-58s %6s %6s  %-12s %s\n' "goal" ratio goal "" "spread over rounds"
+r=$(paired_ratios "$work/viewer.times" "$work/viewer.times" 1 2 | ratio_median)
+goal_line "viewer: window shown against settled" "$r" 0.5 \
+    "$(paired_ratios "$work/viewer.times" "$work/viewer.times" 1 2 | ratio_spread)"
+goal_line "viewer: total PSS after start, MB" "$(mb "$v_pss")" 120 "$(spread "$work/viewer.times" 3 1024)"
+# Within each round: PSS with the windows open against PSS after start.
+r=$(awk '$3 != "-" && $4 != "-" && $3 > 0 { printf "%.3f\n", $4 / $3 }' "$work/viewer.times" | ratio_median)
+goal_line "viewer: PSS with its windows opened against after start" "$r" 1.3 \
+    "$(awk '$3 != "-" && $4 != "-" && $3 > 0 { printf "%.3f\n", $4 / $3 }' "$work/viewer.times" | ratio_spread)"
 if [[ -n $anymeal ]]; then
-    r=$(ratio "$v_settled" "$a_settled")
-    printf '%-58s %6s %6s  %s\n' "viewer settled against anymeal settled" "$r" 1.0 "$(verdict "$r" 1.0)"
-    r=$(ratio "$v_pss" "$a_pss")
-    printf '%-58s %6s %6s  %s\n' "viewer PSS against anymeal PSS" "$r" 2.0 "$(verdict "$r" 2.0)"
+    # Round by round (columns 2 and 6 of the pasted rows), so that both
+    # programs of a ratio ran under the same load.
+    r=$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 2 6 | ratio_median)
+    goal_line "viewer settled against anymeal settled" "$r" 1.0 \
+        "$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 2 6 | ratio_spread)"
+    r=$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 3 7 | ratio_median)
+    goal_line "viewer PSS against anymeal PSS" "$r" 2.0 \
+        "$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 3 7 | ratio_spread)"
 else
     echo "anymeal is not installed: no comparison (apt-get install anymeal)"
 fi
