@@ -83,6 +83,25 @@ pss_of_tree() {
     echo "$total"
 }
 
+# Where the PSS of a process tree goes: one line a process (its kind, its
+# PSS split into anonymous memory, mapped files and shared memory), then
+# its four largest mappings by PSS. In MB.
+pss_breakdown() {
+    local pids=("$1") p kids kind
+    while ((${#pids[@]})); do
+        p=${pids[0]}; pids=("${pids[@]:1}")
+        kids=$(cat /proc/"$p"/task/*/children 2>/dev/null || true)
+        for k in $kids; do pids+=("$k"); done
+        kind=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | sed -n 's/^--type=//p' | head -n1)
+        awk -v kind="${kind:-main}" '/^Pss:/ { t = $2 } /^Pss_Anon:/ { a = $2 } /^Pss_File:/ { f = $2 } /^Pss_Shmem:/ { s = $2 }
+            END { printf "  %-10s %5.0f MB  (anonymous %.0f, files %.0f, shared memory %.0f)\n", kind, t / 1024, a / 1024, f / 1024, s / 1024 }' \
+            "/proc/$p/smaps_rollup" 2>/dev/null || continue
+        awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 == "") ? "[anonymous]" : $6 } /^Pss:/ { s[name] += $2 }
+            END { for (n in s) printf "%d %s\n", s[n], n }' "/proc/$p/smaps" 2>/dev/null |
+            sort -rn | head -n4 | awk '{ printf "      %5.1f MB  %s\n", $1 / 1024, $2 }'
+    done
+}
+
 # Waits until a visible window of `pid` has a title starting with `title`
 # (or, with "gone", until none has); false after 20 s.
 wait_window() {
@@ -178,6 +197,7 @@ measure() {
     done
     local pss windows_pss=-
     pss=$(pss_of_tree "$app_pid")
+    [[ -n $windows ]] && pss_breakdown "$app_pid" >"$work/$name.breakdown"
     if [[ -n $windows ]]; then
         if open_windows "$app_pid"; then
             windows_pss=$(pss_of_tree "$app_pid")
@@ -269,6 +289,12 @@ if [[ -n $anymeal ]]; then
     printf '%-8s %20s %20s %16s %22s\n' anymeal \
         "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
         "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" -
+fi
+
+if [[ -s $work/viewer.breakdown ]]; then
+    echo
+    echo "the viewer's processes after start (last round), largest mappings below each:"
+    cat "$work/viewer.breakdown"
 fi
 
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r == "-") ? "NOT MEASURED" : (r <= g) ? "ok" : "OVER" }'; }
