@@ -67,15 +67,20 @@ export QT_QPA_PLATFORM=xcb
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# Total PSS in kB of a process and every process below it.
-pss_of_tree() {
-    local pids=("$1") all=() p kids total=0
+# A process and every process below it, one a line.
+process_tree() {
+    local pids=("$1") p kids
     while ((${#pids[@]})); do
-        p=${pids[0]}; pids=("${pids[@]:1}"); all+=("$p")
+        p=${pids[0]}; pids=("${pids[@]:1}"); echo "$p"
         kids=$(cat /proc/"$p"/task/*/children 2>/dev/null || true)
         for k in $kids; do pids+=("$k"); done
     done
-    for p in "${all[@]}"; do
+}
+
+# Total PSS in kB of a process and every process below it.
+pss_of_tree() {
+    local p total=0
+    for p in $(process_tree "$1"); do
         local v
         v=$(awk '/^Pss:/ { print $2 }' /proc/"$p"/smaps_rollup 2>/dev/null || echo 0)
         total=$((total + ${v:-0}))
@@ -87,20 +92,25 @@ pss_of_tree() {
 # PSS split into anonymous memory, mapped files and shared memory), then
 # its four largest mappings by PSS. In MB.
 pss_breakdown() {
-    local pids=("$1") p kids kind
-    while ((${#pids[@]})); do
-        p=${pids[0]}; pids=("${pids[@]:1}")
-        kids=$(cat /proc/"$p"/task/*/children 2>/dev/null || true)
-        for k in $kids; do pids+=("$k"); done
-        kind=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | sed -n 's/^--type=//p' | head -n1)
+    local p kind
+    for p in $(process_tree "$1"); do
+        kind=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | sed -n 's/^--type=//p;T;q')
         awk -v kind="${kind:-main}" '/^Pss:/ { t = $2 } /^Pss_Anon:/ { a = $2 } /^Pss_File:/ { f = $2 } /^Pss_Shmem:/ { s = $2 }
             END { printf "  %-10s %5.0f MB  (anonymous %.0f, files %.0f, shared memory %.0f)\n", kind, t / 1024, a / 1024, f / 1024, s / 1024 }' \
             "/proc/$p/smaps_rollup" 2>/dev/null || continue
         awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 == "") ? "[anonymous]" : $6 } /^Pss:/ { s[name] += $2 }
             END { for (n in s) printf "%d %s\n", s[n], n }' "/proc/$p/smaps" 2>/dev/null |
-            sort -rn | head -n4 | awk '{ printf "      %5.1f MB  %s\n", $1 / 1024, $2 }'
+            sort -rn | awk 'NR <= 4 { printf "      %5.1f MB  %s\n", $1 / 1024, $2 }'
     done
 }
+
+# The memory in kB a process and those below it hold, each page counted
+# once and in full, so that it does not move with what else runs (see
+# pagesheld.cpp); "-" where that cannot be counted (not root).
+held_of_tree() {
+    "$build/bench/pagesheld" $(process_tree "$1") 2>/dev/null || echo -
+}
+[[ -x $build/bench/pagesheld ]] || held_of_tree() { echo -; }
 
 # Waits until a visible window of `pid` has a title starting with `title`
 # (or, with "gone", until none has); false after 20 s.
@@ -132,7 +142,7 @@ menu_keys() {
 # them did not come up.
 open_windows() {
     local pid=$1 win ok=0
-    win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Vuvu美食菜谱$' 2>/dev/null | head -n1 || true)
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Vuvu美食菜谱$' 2>/dev/null | awk 'NR == 1' || true)
     [[ -n $win ]] || return 1
     # 文件 > 菜谱包管理
     menu_keys "$win" Down Return
@@ -158,10 +168,10 @@ open_windows() {
 }
 
 # Starts a program, waits for its window, then for the screen to stay the
-# same for a while; prints "shown_ms settled_ms pss_kb windows_pss_kb", a
-# field "-" for what could not be measured. With `windows` as the first
-# argument the viewer's other windows are opened and the PSS measured
-# again (the fourth field).
+# same for a while; prints "shown_ms settled_ms pss_kb held_kb
+# windows_pss_kb", a field "-" for what could not be measured. With
+# `windows` as the first argument the viewer's other windows are opened and
+# the PSS measured again (the last field).
 measure() {
     local windows=
     [[ $1 == windows ]] && { windows=1; shift; }
@@ -179,7 +189,7 @@ measure() {
     if [[ -z $shown ]]; then
         kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; app_pid=
         { echo "$name: no window appeared; its output:"; tail -n 20 "$work/$name.log"; } >&2
-        echo "- - - -"; return
+        echo "- - - - -"; return
     fi
     # Settled: eight screenshots in a row (about a second) alike; the
     # time is that of the first of them.
@@ -195,8 +205,9 @@ measure() {
         fi
         sleep 0.05
     done
-    local pss windows_pss=-
+    local pss held windows_pss=-
     pss=$(pss_of_tree "$app_pid")
+    held=$(held_of_tree "$app_pid")
     [[ -n $windows ]] && pss_breakdown "$app_pid" >"$work/$name.breakdown"
     if [[ -n $windows ]]; then
         if open_windows "$app_pid"; then
@@ -208,7 +219,7 @@ measure() {
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=
-    echo "$((shown - start)) $((settled - start)) $pss $windows_pss"
+    echo "$((shown - start)) $((settled - start)) $pss $held $windows_pss"
 }
 
 fresh_viewer_home() {
@@ -227,7 +238,7 @@ run_viewer() {
     home=$(fresh_viewer_home)
     KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
     # A start that failed once (a busy machine) is tried again.
-    if [[ $(tail -n1 "$out") == "- - - -" ]]; then
+    if [[ $(tail -n1 "$out") == "- - - - -" ]]; then
         sed -i '$d' "$out"
         home=$(fresh_viewer_home)
         KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
@@ -264,9 +275,6 @@ spread() {
     column "$1" "$2" | awk -v d="${3:-1}" 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 }
         END { if (NR == 0) print "-"; else printf "%.0f-%.0f\n", lo / d, hi / d }'
 }
-# Ratios of two columns, row by row: of one file's rows against the other
-# file's rows (paired by round), or of two columns of one file.
-paired_ratios() { paste -d' ' "$1" "$2" | awk -v a="$3" -v b="$4" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
 ratio_median() { median | awk '{ if ($1 == "-") print "-"; else printf "%.2f", $1 }'; }
 ratio_spread() { awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { if (NR == 0) print "-"; else printf "%.2f-%.2f\n", lo, hi }'; }
 mb() { [[ $1 == - ]] && echo - || awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
@@ -274,21 +282,24 @@ mb() { [[ $1 == - ]] && echo - || awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024
 v_shown=$(column_median "$work/viewer.times" 1)
 v_settled=$(column_median "$work/viewer.times" 2)
 v_pss=$(column_median "$work/viewer.times" 3)
-v_wpss=$(column_median "$work/viewer.times" 4)
+v_held=$(column_median "$work/viewer.times" 4)
+v_wpss=$(column_median "$work/viewer.times" 5)
 echo
 echo "medians of $rounds rounds$( ((warmup)) && echo ", after a warm-up round"), min-max in brackets;" \
      "load average before $load_before, after $load_after"
-printf '%-8s %20s %20s %16s %22s\n' program shown_ms settled_ms pss_MB pss_MB_windows_open
-printf '%-8s %20s %20s %16s %22s\n' viewer \
-    "$v_shown ($(spread "$work/viewer.times" 1))" "$v_settled ($(spread "$work/viewer.times" 2))" \
-    "$(mb "$v_pss") ($(spread "$work/viewer.times" 3 1024))" "$(mb "$v_wpss") ($(spread "$work/viewer.times" 4 1024))"
+echo "(held: memory of the processes, each page counted once and in full, not moved by what else runs)"
+row() { printf '%-8s %18s %18s %14s %14s %18s\n' "$@"; }
+row program shown_ms settled_ms pss_MB held_MB pss_MB_windows
+row viewer "$v_shown ($(spread "$work/viewer.times" 1))" "$v_settled ($(spread "$work/viewer.times" 2))" \
+    "$(mb "$v_pss") ($(spread "$work/viewer.times" 3 1024))" "$(mb "$v_held") ($(spread "$work/viewer.times" 4 1024))" \
+    "$(mb "$v_wpss") ($(spread "$work/viewer.times" 5 1024))"
 if [[ -n $anymeal ]]; then
     a_shown=$(column_median "$work/anymeal.times" 1)
     a_settled=$(column_median "$work/anymeal.times" 2)
     a_pss=$(column_median "$work/anymeal.times" 3)
-    printf '%-8s %20s %20s %16s %22s\n' anymeal \
-        "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
-        "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" -
+    a_held=$(column_median "$work/anymeal.times" 4)
+    row anymeal "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
+        "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" "$(mb "$a_held") ($(spread "$work/anymeal.times" 4 1024))" -
 fi
 
 if [[ -s $work/viewer.breakdown ]]; then
@@ -299,25 +310,21 @@ fi
 
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r == "-") ? "NOT MEASURED" : (r <= g) ? "ok" : "OVER" }'; }
 goal_line() { printf '%-58s %6s %6s  %-12s %s\n' "$1" "$2" "$3" "$(verdict "$2" "$3")" "${4:-}"; }
+# Ratios of column `a` of each round to column `b` of the same round; the
+# viewer's columns are 1-5, anymeal's 6-10.
+round_ratios() { paste -d' ' "$work/viewer.times" "$work/anymeal.times" | awk -v a="$1" -v b="$2" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
+[[ -s $work/anymeal.times ]] || awk '{ print "- - - - -" }' "$work/viewer.times" >"$work/anymeal.times"
+ratio_goal() { goal_line "$1" "$(round_ratios "$2" "$3" | ratio_median)" "$4" "$(round_ratios "$2" "$3" | ratio_spread)"; }
 echo
 printf '%-58s %6s %6s  %-12s %s\n' "goal" ratio goal "" "spread over rounds"
-r=$(paired_ratios "$work/viewer.times" "$work/viewer.times" 1 2 | ratio_median)
-goal_line "viewer: window shown against settled" "$r" 0.5 \
-    "$(paired_ratios "$work/viewer.times" "$work/viewer.times" 1 2 | ratio_spread)"
+ratio_goal "viewer: window shown against settled" 1 2 0.5
 goal_line "viewer: total PSS after start, MB" "$(mb "$v_pss")" 120 "$(spread "$work/viewer.times" 3 1024)"
-# Within each round: PSS with the windows open against PSS after start.
-r=$(awk '$3 != "-" && $4 != "-" && $3 > 0 { printf "%.3f\n", $4 / $3 }' "$work/viewer.times" | ratio_median)
-goal_line "viewer: PSS with its windows opened against after start" "$r" 1.3 \
-    "$(awk '$3 != "-" && $4 != "-" && $3 > 0 { printf "%.3f\n", $4 / $3 }' "$work/viewer.times" | ratio_spread)"
+goal_line "  the same, held" "$(mb "$v_held")" 120 "$(spread "$work/viewer.times" 4 1024)"
+ratio_goal "viewer: PSS with its windows opened against after start" 5 3 1.3
 if [[ -n $anymeal ]]; then
-    # Round by round (columns 2 and 6 of the pasted rows), so that both
-    # programs of a ratio ran under the same load.
-    r=$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 2 6 | ratio_median)
-    goal_line "viewer settled against anymeal settled" "$r" 1.0 \
-        "$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 2 6 | ratio_spread)"
-    r=$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 3 7 | ratio_median)
-    goal_line "viewer PSS against anymeal PSS" "$r" 2.0 \
-        "$(paired_ratios "$work/viewer.times" "$work/anymeal.times" 3 7 | ratio_spread)"
+    ratio_goal "viewer settled against anymeal settled" 2 7 1.0
+    ratio_goal "viewer PSS against anymeal PSS" 3 8 2.0
+    ratio_goal "  the same, held" 4 9 2.0
 else
     echo "anymeal is not installed: no comparison (apt-get install anymeal)"
 fi
