@@ -18,23 +18,17 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     PrepareChineseLocale(argv);
-    // Chromium will not start its sandbox as root; only then run without it,
-    // and then without the zygote processes that exist to start sandboxed
-    // renderers.
-    QByteArray chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        chromiumFlags = "--no-sandbox --disable-gpu --no-zygote";
-    // Every page view shares one profile; one renderer process serves them
-    // all, however many windows show pages.
-    if (!chromiumFlags.contains("--renderer-process-limit"))
-        chromiumFlags += " --renderer-process-limit=1";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags.trimmed());
+    const std::optional<QByteArray> givenSwitches = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")
+        ? std::optional<QByteArray>(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        : std::nullopt;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", ViewerLaunch::browserSwitches(givenSwitches, geteuid() == 0));
     // Recipe pages are text and pictures: drawn in software, the program
     // loads no OpenGL stack, which costs tens of MB in every run. A choice
     // the user made in the environment wins.

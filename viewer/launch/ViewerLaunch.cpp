@@ -30,6 +30,29 @@ CommandLine::Program ViewerLaunch::program()
             QStringLiteral("阅读和查找家常菜谱，导入菜谱包。给出菜谱包文件时，在菜谱包管理中打开它。"), true};
 }
 
+QByteArray ViewerLaunch::browserSwitches(const std::optional<QByteArray> &given, bool asRoot)
+{
+    QByteArray switches = given.value_or(QByteArray());
+    // Chromium will not start its sandbox as root; only then run without
+    // it, and then without the zygote processes that exist to start
+    // sandboxed renderers.
+    if (!given && asRoot)
+        switches = "--no-sandbox --disable-gpu --no-zygote";
+    const auto unlessGiven = [&switches](const char *name, const char *wanted) {
+        if (!switches.contains(name))
+            switches += QByteArray(" ") + wanted;
+    };
+    // Every page view shares one profile; one renderer process serves them
+    // all, however many windows show pages.
+    unlessGiven("--renderer-process-limit", "--renderer-process-limit=1");
+    // Recipe pages run little script: V8 without its optimising compilers
+    // holds a few MB less and costs nothing a cook would notice. (The
+    // compositor must keep its own thread: without it a page loaded after
+    // the first one is never drawn.)
+    unlessGiven("--js-flags", "--js-flags=--lite-mode");
+    return switches.trimmed();
+}
+
 std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
 {
     const int exitCode = CommandLine::readOrRefuse(argc, argv, program(), &m_request);

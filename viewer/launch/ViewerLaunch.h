@@ -28,6 +28,11 @@ public:
     // The viewer as its command line names it.
     static CommandLine::Program program();
 
+    // The switches Qt WebEngine starts with: `given` those the user set in
+    // QTWEBENGINE_CHROMIUM_FLAGS (none when unset), `asRoot` whether the
+    // program runs as root. What the user set wins over each default.
+    static QByteArray browserSwitches(const std::optional<QByteArray> &given, bool asRoot);
+
     // Reads the command line, before the application object exists. A
     // value: end the program with it at once (help or version shown, or
     // the command line refused and said why).

@@ -49,6 +49,43 @@ bool waitFor(const std::function<bool()> &done, int seconds)
 
 } // namespace
 
+// The sandbox goes only for root and only when the user chose nothing; a
+// switch the user gave is never doubled or overridden by a default.
+TEST(ViewerLaunch, BrowserSwitchesKeepTheSandboxForUsersAndLetTheUsersChoicesWin)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> given;
+        bool asRoot;
+        QList<QByteArray> present;
+        QList<QByteArray> absent;
+    };
+    const Case cases[] = {
+        {"a user, nothing set", std::nullopt, false,
+         {"--renderer-process-limit=1", "--js-flags=--lite-mode"},
+         {"--no-sandbox", "--no-zygote"}},
+        {"root, nothing set", std::nullopt, true,
+         {"--no-sandbox", "--disable-gpu", "--no-zygote", "--renderer-process-limit=1", "--js-flags=--lite-mode"},
+         {}},
+        {"root with switches of their own", QByteArray("--enable-logging"), true,
+         {"--enable-logging", "--renderer-process-limit=1"},
+         {"--no-sandbox", "--no-zygote"}},
+        {"the user's own choices", QByteArray("--renderer-process-limit=3 --js-flags=--expose-gc"), false,
+         {"--renderer-process-limit=3", "--js-flags=--expose-gc"},
+         {"--renderer-process-limit=1", "--lite-mode"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray switches = ViewerLaunch::browserSwitches(c.given, c.asRoot);
+        const QList<QByteArray> words = switches.split(' ');
+        for (const QByteArray &wanted : c.present)
+            EXPECT_EQ(words.count(wanted), 1) << switches.constData() << " lacks or doubles " << wanted.constData();
+        for (const QByteArray &unwanted : c.absent)
+            EXPECT_FALSE(switches.contains(unwanted)) << switches.constData();
+    }
+}
+
 TEST(ViewerLaunch, APackageDroppedOnTheMainWindowOrTheManagerIsSelectedThere)
 {
     ViewerWindow v;
