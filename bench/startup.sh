@@ -169,9 +169,9 @@ open_windows() {
 
 # Starts a program, waits for its window, then for the screen to stay the
 # same for a while; prints "shown_ms settled_ms pss_kb held_kb
-# windows_pss_kb", a field "-" for what could not be measured. With
-# `windows` as the first argument the viewer's other windows are opened and
-# the PSS measured again (the last field).
+# windows_pss_kb windows_held_kb", a field "-" for what could not be
+# measured. With `windows` as the first argument the viewer's other windows
+# are opened and its memory measured again (the last two fields).
 measure() {
     local windows=
     [[ $1 == windows ]] && { windows=1; shift; }
@@ -189,7 +189,7 @@ measure() {
     if [[ -z $shown ]]; then
         kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; app_pid=
         { echo "$name: no window appeared; its output:"; tail -n 20 "$work/$name.log"; } >&2
-        echo "- - - - -"; return
+        echo "- - - - - -"; return
     fi
     # Settled: eight screenshots in a row (about a second) alike; the
     # time is that of the first of them.
@@ -205,13 +205,14 @@ measure() {
         fi
         sleep 0.05
     done
-    local pss held windows_pss=-
+    local pss held windows_pss=- windows_held=-
     pss=$(pss_of_tree "$app_pid")
     held=$(held_of_tree "$app_pid")
     [[ -n $windows ]] && pss_breakdown "$app_pid" >"$work/$name.breakdown"
     if [[ -n $windows ]]; then
         if open_windows "$app_pid"; then
             windows_pss=$(pss_of_tree "$app_pid")
+            windows_held=$(held_of_tree "$app_pid")
         else
             echo "$name: not every window opened; no figure after opening them" >&2
         fi
@@ -219,7 +220,7 @@ measure() {
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=
-    echo "$((shown - start)) $((settled - start)) $pss $held $windows_pss"
+    echo "$((shown - start)) $((settled - start)) $pss $held $windows_pss $windows_held"
 }
 
 fresh_viewer_home() {
@@ -238,7 +239,7 @@ run_viewer() {
     home=$(fresh_viewer_home)
     KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
     # A start that failed once (a busy machine) is tried again.
-    if [[ $(tail -n1 "$out") == "- - - - -" ]]; then
+    if [[ $(tail -n1 "$out") == "- - - - - -" ]]; then
         sed -i '$d' "$out"
         home=$(fresh_viewer_home)
         KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
@@ -284,22 +285,23 @@ v_settled=$(column_median "$work/viewer.times" 2)
 v_pss=$(column_median "$work/viewer.times" 3)
 v_held=$(column_median "$work/viewer.times" 4)
 v_wpss=$(column_median "$work/viewer.times" 5)
+v_wheld=$(column_median "$work/viewer.times" 6)
 echo
 echo "medians of $rounds rounds$( ((warmup)) && echo ", after a warm-up round"), min-max in brackets;" \
      "load average before $load_before, after $load_after"
 echo "(held: memory of the processes, each page counted once and in full, not moved by what else runs)"
-row() { printf '%-8s %18s %18s %14s %14s %18s\n' "$@"; }
-row program shown_ms settled_ms pss_MB held_MB pss_MB_windows
+row() { printf '%-8s %18s %18s %14s %14s %15s %15s\n' "$@"; }
+row program shown_ms settled_ms pss_MB held_MB windows:pss windows:held
 row viewer "$v_shown ($(spread "$work/viewer.times" 1))" "$v_settled ($(spread "$work/viewer.times" 2))" \
     "$(mb "$v_pss") ($(spread "$work/viewer.times" 3 1024))" "$(mb "$v_held") ($(spread "$work/viewer.times" 4 1024))" \
-    "$(mb "$v_wpss") ($(spread "$work/viewer.times" 5 1024))"
+    "$(mb "$v_wpss") ($(spread "$work/viewer.times" 5 1024))" "$(mb "$v_wheld") ($(spread "$work/viewer.times" 6 1024))"
 if [[ -n $anymeal ]]; then
     a_shown=$(column_median "$work/anymeal.times" 1)
     a_settled=$(column_median "$work/anymeal.times" 2)
     a_pss=$(column_median "$work/anymeal.times" 3)
     a_held=$(column_median "$work/anymeal.times" 4)
     row anymeal "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
-        "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" "$(mb "$a_held") ($(spread "$work/anymeal.times" 4 1024))" -
+        "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" "$(mb "$a_held") ($(spread "$work/anymeal.times" 4 1024))" - -
 fi
 
 if [[ -s $work/viewer.breakdown ]]; then
@@ -311,9 +313,9 @@ fi
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r == "-") ? "NOT MEASURED" : (r <= g) ? "ok" : "OVER" }'; }
 goal_line() { printf '%-58s %6s %6s  %-12s %s\n' "$1" "$2" "$3" "$(verdict "$2" "$3")" "${4:-}"; }
 # Ratios of column `a` of each round to column `b` of the same round; the
-# viewer's columns are 1-5, anymeal's 6-10.
+# viewer's columns are 1-6, anymeal's 7-12.
 round_ratios() { paste -d' ' "$work/viewer.times" "$work/anymeal.times" | awk -v a="$1" -v b="$2" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
-[[ -s $work/anymeal.times ]] || awk '{ print "- - - - -" }' "$work/viewer.times" >"$work/anymeal.times"
+[[ -s $work/anymeal.times ]] || awk '{ print "- - - - - -" }' "$work/viewer.times" >"$work/anymeal.times"
 ratio_goal() { goal_line "$1" "$(round_ratios "$2" "$3" | ratio_median)" "$4" "$(round_ratios "$2" "$3" | ratio_spread)"; }
 echo
 printf '%-58s %6s %6s  %-12s %s\n' "goal" ratio goal "" "spread over rounds"
@@ -321,10 +323,11 @@ ratio_goal "viewer: window shown against settled" 1 2 0.5
 goal_line "viewer: total PSS after start, MB" "$(mb "$v_pss")" 120 "$(spread "$work/viewer.times" 3 1024)"
 goal_line "  the same, held" "$(mb "$v_held")" 120 "$(spread "$work/viewer.times" 4 1024)"
 ratio_goal "viewer: PSS with its windows opened against after start" 5 3 1.3
+ratio_goal "  the same, held" 6 4 1.3
 if [[ -n $anymeal ]]; then
-    ratio_goal "viewer settled against anymeal settled" 2 7 1.0
-    ratio_goal "viewer PSS against anymeal PSS" 3 8 2.0
-    ratio_goal "  the same, held" 4 9 2.0
+    ratio_goal "viewer settled against anymeal settled" 2 8 1.0
+    ratio_goal "viewer PSS against anymeal PSS" 3 9 2.0
+    ratio_goal "  the same, held" 4 10 2.0
 else
     echo "anymeal is not installed: no comparison (apt-get install anymeal)"
 fi
