@@ -46,7 +46,10 @@ start_xvfb() {
     local n
     for n in ${STARTUP_DISPLAY:-$(seq 90 199)}; do
         [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: otherwise the server resets whenever its last client
+        # leaves, between two starts, and a program connecting just then
+        # fails.
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 50); do
             [[ -e /tmp/.X11-unix/X$n ]] && { echo ":$n"; return; }
@@ -234,22 +237,29 @@ fresh_viewer_home() {
     echo "$home"
 }
 
+# A start that failed once (a busy machine) is tried again; a round keeps
+# one line of each program, "-" where nothing could be measured.
 run_viewer() {
-    local out=$1 home
-    home=$(fresh_viewer_home)
-    KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
-    # A start that failed once (a busy machine) is tried again.
-    if [[ $(tail -n1 "$out") == "- - - - - -" ]]; then
-        sed -i '$d' "$out"
+    local out=$1 home try
+    for try in 1 2; do
         home=$(fresh_viewer_home)
         KITCHENSHELF_HOME="$home" measure windows viewer "$viewer" >>"$out"
-    fi
+        [[ $(tail -n1 "$out") == "- - - - - -" ]] || return 0
+        sed -i '$d' "$out"
+    done
+    echo "- - - - - -" >>"$out"
 }
 
 run_anymeal() {
-    rm -rf "$work/anymeal-home"; mkdir -p "$work/anymeal-home"
-    HOME="$work/anymeal-home" XDG_CONFIG_HOME="$work/anymeal-home/.config" \
-        XDG_DATA_HOME="$work/anymeal-home/.local/share" measure anymeal "$anymeal" >>"$1"
+    local out=$1 try
+    for try in 1 2; do
+        rm -rf "$work/anymeal-home"; mkdir -p "$work/anymeal-home"
+        HOME="$work/anymeal-home" XDG_CONFIG_HOME="$work/anymeal-home/.config" \
+            XDG_DATA_HOME="$work/anymeal-home/.local/share" measure anymeal "$anymeal" >>"$out"
+        [[ $(tail -n1 "$out") == "- - - - - -" ]] || return 0
+        sed -i '$d' "$out"
+    done
+    echo "- - - - - -" >>"$out"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
