@@ -19,21 +19,28 @@ constexpr qsizetype MaxRequest = 64 * 1024;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &program, const QString &libraryDir, QObject *parent)
+SingleInstance::SingleInstance(const QString &program, const QString &libraryDir, const QString &libraryName,
+                               QObject *parent)
     : QObject(parent)
-    , m_name(serverName(program, libraryDir))
+    , m_name(serverName(program, libraryDir, libraryName))
 {
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverName(const QString &program, const QString &libraryDir)
+QString SingleInstance::serverName(const QString &program, const QString &libraryDir, const QString &libraryName)
 {
-    QString canonical = QFileInfo(libraryDir).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = QDir::cleanPath(QFileInfo(libraryDir).absoluteFilePath());
+    QString library;
+    if (!libraryName.isEmpty()) {
+        // Told apart from every folder: a path never starts so.
+        library = QStringLiteral("library:") + libraryName;
+    } else {
+        library = QFileInfo(libraryDir).canonicalFilePath();
+        if (library.isEmpty())
+            library = QDir::cleanPath(QFileInfo(libraryDir).absoluteFilePath());
+    }
     const QByteArray hash =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        QCryptographicHash::hash(library.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     // The user id keeps two users of one shared library apart.
     return QStringLiteral("%1-%2-%3").arg(program).arg(getuid()).arg(QString::fromLatin1(hash));
 }
@@ -55,6 +62,16 @@ bool SingleInstance::handOver(const QString &file, int timeoutMs)
             return false;
     }
     return socket.readLine() == Answer;
+}
+
+bool SingleInstance::isTaken(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    const bool taken = socket.waitForConnected(timeoutMs);
+    // Gone without a request: the program there reads nothing.
+    socket.abort();
+    return taken;
 }
 
 bool SingleInstance::listen()

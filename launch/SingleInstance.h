@@ -6,7 +6,8 @@
 class QLocalServer;
 
 // One running program per library: the first start listens on a local
-// socket named after the library's folder; a later start on the same
+// socket named after the library (its folder, or for a library that is no
+// file there, the name that tells it apart); a later start on the same
 // library hands its request (a file to open, or just "come to the front")
 // to the first and ends.
 //
@@ -19,17 +20,24 @@ class SingleInstance : public QObject
 
 public:
     // `libraryDir` is the folder the program works in; `program` tells the
-    // programs apart.
-    SingleInstance(const QString &program, const QString &libraryDir, QObject *parent = nullptr);
+    // programs apart. `libraryName`, when given, names a library kept
+    // elsewhere (on a server) in place of the folder's: it must be the same
+    // for every spelling of that library, and holds no secret.
+    SingleInstance(const QString &program, const QString &libraryDir, const QString &libraryName = {},
+                   QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket name for `libraryDir`: the same for every spelling of the
-    // same folder.
-    static QString serverName(const QString &program, const QString &libraryDir);
+    // The socket name for `libraryDir` (the same for every spelling of the
+    // same folder), or for `libraryName` when one is given.
+    static QString serverName(const QString &program, const QString &libraryDir, const QString &libraryName = {});
 
     // Hands `file` (empty: only raise the window) to a running program.
     // True when one took it; the caller then ends.
     bool handOver(const QString &file, int timeoutMs = 3000);
+
+    // Whether a running program listens on the name; nothing is asked of
+    // it.
+    bool isTaken(int timeoutMs = 1000) const;
 
     // Starts listening, replacing a stale socket. False when it cannot
     // (the caller runs on, alone, without hand-over).

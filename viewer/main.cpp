@@ -45,7 +45,9 @@ int main(int argc, char **argv)
     InstallChineseQtTexts();
 
     const QString appDir = ProgramDir::current();
-    if (launch.handedOver(appDir))
+    // The setting's server, or the one of the command line for this run.
+    const QString server = LibrarySetting::server(ProgramDir::cookbookIni(appDir), launch.library());
+    if (launch.handedOver(appDir, server))
         return 0;
     TAboutBox aboutBox(appDir);
     aboutBox.ShowAsSplash();
@@ -55,7 +57,7 @@ int main(int argc, char **argv)
     aboutBox.mainReady = [&form] { return form.MainReady; };
     form.AboutBox = &aboutBox;
     TMainDataModule store(appDir);
-    store.setServer(LibrarySetting::server(ProgramDir::cookbookIni(appDir), launch.library()));
+    store.setServer(server);
     store.showMessage = [&form, &aboutBox](const QString &text) {
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Information, text);
@@ -76,6 +78,7 @@ int main(int argc, char **argv)
         if (AskPlainYesNo(&form, ServerUnreachableQuestion(store.libraryName(), error))) {
             store.setServer({});
             opened = store.DataModuleCreate(fillWindow, &error);
+            launch.libraryChanged(appDir, {});
         } else {
             opened = true;
         }
@@ -86,12 +89,14 @@ int main(int argc, char **argv)
     }
     TSharedLibraryWin sharedLibrary(appDir, ProgramDir::cookbookIni(appDir), &form);
     sharedLibrary.currentServer = [&store] { return store.server(); };
-    sharedLibrary.reopenLibrary = [&store, &form, &fillWindow](const QString &server, QString *reason) {
+    sharedLibrary.reopenLibrary = [&store, &form, &fillWindow, &launch, &appDir](const QString &chosen,
+                                                                                 QString *reason) {
         const QString before = store.server();
-        store.setServer(server);
+        store.setServer(chosen);
         if (store.OpenMDBExecute(reason)) {
             fillWindow();
             form.CheckAgainstStore();
+            launch.libraryChanged(appDir, store.server());
             return true;
         }
         // The library the window shows stays open.

@@ -3,6 +3,7 @@
 #include "DroppedPackages.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
+#include "ServerLibrary.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -61,12 +62,12 @@ std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
     return exitCode;
 }
 
-bool ViewerLaunch::handedOver(const QString &libraryDir)
+bool ViewerLaunch::handedOver(const QString &libraryDir, const QString &server)
 {
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir);
-    // The test run of an installed copy must start whatever else runs, and
-    // so must a start on a library of its own.
-    if (!m_request.quitAfterStart && m_request.library.isEmpty() && m_instance->handOver(m_request.file))
+    m_instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir,
+                                                  ServerLibrary::identity(server));
+    // The test run of an installed copy must start whatever else runs.
+    if (!m_request.quitAfterStart && m_instance->handOver(m_request.file))
         return true;
     if (!m_request.quitAfterStart) {
         // Requests may come while the windows are still being made.
@@ -76,6 +77,26 @@ bool ViewerLaunch::handedOver(const QString &libraryDir)
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_instance.reset(); });
     }
     return false;
+}
+
+void ViewerLaunch::libraryChanged(const QString &libraryDir, const QString &server)
+{
+    if (m_request.quitAfterStart)
+        return;
+    auto next = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir,
+                                                 ServerLibrary::identity(server));
+    if (m_instance && next->name() == m_instance->name())
+        return;
+    // Another viewer may run on that library already: both go on, and a
+    // later start on it goes to that one; one on the old library starts
+    // anew.
+    if (next->isTaken()) {
+        m_instance.reset();
+        return;
+    }
+    connect(next.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
+    next->listen();
+    m_instance = std::move(next);
 }
 
 void ViewerLaunch::takeRequest(const QString &file)

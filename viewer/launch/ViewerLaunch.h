@@ -40,10 +40,15 @@ public:
     // The server library of --library; empty when none was given.
     QString library() const { return m_request.library; }
 
-    // True when a viewer already runs on `libraryDir` and took the request
-    // (the file to open, or to be brought to the front); this start ends.
-    // Otherwise this viewer answers later starts on that library.
-    bool handedOver(const QString &libraryDir);
+    // True when a viewer already runs on this start's library and took the
+    // request (the file to open, or to be brought to the front); this
+    // start ends. Otherwise this viewer answers later starts on that
+    // library. The library is the file of `libraryDir`, or the library on
+    // `server` when one is set (the setting, or --library for this run).
+    bool handedOver(const QString &libraryDir, const QString &server = {});
+    // The viewer went over to another library: later starts on that one
+    // are answered from now on, those on the old one no longer.
+    void libraryChanged(const QString &libraryDir, const QString &server);
 
     // Once the windows exist: opens the package of the command line when
     // the event loop runs, and takes handed-over and dropped packages.

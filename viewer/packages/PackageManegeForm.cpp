@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -28,6 +30,56 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+// The store's long work on a server library (an import, a removal) shown
+// while it runs, with "取消"; the window stays alive meanwhile. Work that
+// ends quickly shows nothing. The local file's work is quick and keeps the
+// window waiting as it always did.
+class WorkProgress
+{
+public:
+    WorkProgress(QWidget *parent, TMainDataModule *store, const QString &label)
+        : m_store(store)
+        , m_dialog(label, QStringLiteral("取消"), 0, 100, parent)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("菜谱包管理"));
+        // Nothing else of the program may change the library meanwhile.
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setValue(0);
+        m_store->progress = [this](qint64 done, qint64 total) {
+            if (m_dialog.wasCanceled()) {
+                QApplication::processEvents();
+                return false;
+            }
+            if (total <= 0 && m_dialog.maximum() != 0) {
+                m_dialog.setRange(0, 0); // as long as it takes
+                m_dialog.setValue(0);
+            } else if (total > 0) {
+                // Only a new value: the same one again restarts its clock.
+                const int percent = int(done * 100 / total);
+                if (percent > m_dialog.value())
+                    m_dialog.setValue(percent);
+            }
+            QApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+    ~WorkProgress() { m_store->progress = {}; }
+    WorkProgress(const WorkProgress &) = delete;
+    WorkProgress &operator=(const WorkProgress &) = delete;
+
+private:
+    TMainDataModule *m_store;
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 // The recipes of the selected package as the grid shows them: a few
 // columns of the data module's PackageDataSet, read where they are.
@@ -201,6 +253,7 @@ TPackageManegeWin::TPackageManegeWin(TMainForm *mainForm, TMainDataModule *store
     setFixedSize(scaled(458), scaled(335));
 
     showError = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Critical, text); };
+    showNotice = [this](const QString &text) { ShowPlainMessage(this, QMessageBox::Information, text); };
     choosePackageFile = [this] {
         // Packages are mostly downloaded; a home without that folder starts at home.
         QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -412,7 +465,18 @@ void TPackageManegeWin::AppendPackageExecute()
     if (!m_fileShown || SelectedImported)
         return;
     QString error;
-    if (!m_store->AppendCurPackageExecute(&error)) {
+    bool imported = false;
+    {
+        std::optional<WorkProgress> progress;
+        if (m_store->isServerLibrary())
+            progress.emplace(this, m_store, QStringLiteral("正在导入菜谱包“%1”…").arg(m_store->CurPackageInfo.Title));
+        imported = m_store->AppendCurPackageExecute(&error);
+    }
+    if (!imported && m_store->lastWorkCancelled()) {
+        showNotice(error);
+        return;
+    }
+    if (!imported) {
         showError(error);
         // Another viewer on the library may have imported the file since
         // it was selected: show it as it now stands.
@@ -467,8 +531,18 @@ void TPackageManegeWin::RemovePackageExecute()
     if (!node)
         return;
     QString error;
-    if (!m_store->DeletePackageExecute(node->data(0, LocatorRole).toLongLong(), &error)) {
-        showError(error);
+    bool removed = false;
+    {
+        std::optional<WorkProgress> progress;
+        if (m_store->isServerLibrary())
+            progress.emplace(this, m_store, QStringLiteral("正在删除菜谱包“%1”…").arg(node->text(0)));
+        removed = m_store->DeletePackageExecute(node->data(0, LocatorRole).toLongLong(), &error);
+    }
+    if (!removed) {
+        if (m_store->lastWorkCancelled())
+            showNotice(error);
+        else
+            showError(error);
         return;
     }
     {

@@ -60,6 +60,8 @@ public:
 
     // Reports an error of the store; the default shows an error box.
     std::function<void(const QString &)> showError;
+    // Tells what became of work the user cancelled; an information box.
+    std::function<void(const QString &)> showNotice;
     // The open dialog of "从其他位置导入…"; the chosen path or empty.
     std::function<QString()> choosePackageFile;
 

@@ -266,20 +266,7 @@ bool TMainDataModule::TestServerConnection(const QString &server, QString *repor
 
 bool TMainDataModule::connectServer(QSqlDatabase &database, QString *error)
 {
-    database.setConnectOptions(ServerLibrary::connectOptions(m_server));
-    if (!database.open()) {
-        if (error)
-            *error = QStringLiteral("连不上共享菜谱库服务器“%1”：%2")
-                         .arg(ServerLibrary::displayName(m_server), errorText(database.lastError()).trimmed());
-        return false;
-    }
-    QSqlQuery q(database);
-    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(ServerLibrary::StatementTimeoutMs)))
-        return true;
-    if (error)
-        *error = StoreQuery::failure(StoreQuery::Step::Exec, q.lastError());
-    database.close();
-    return false;
+    return ServerLibrary::connect(database, m_server, error);
 }
 
 bool TMainDataModule::openTables(QSqlDatabase &database, QString *error)

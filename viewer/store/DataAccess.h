@@ -19,6 +19,10 @@
 #include <functional>
 #include <optional>
 
+namespace LongWork {
+class Control;
+}
+
 // One recipe of the index: its locator and the texts its path is made of.
 struct IndexRow
 {
@@ -238,6 +242,18 @@ public:
     // Column title of a package or recipe field ("name" -> "菜名").
     static QString packageFieldLabel(const QString &field);
 
+    // Long work on the library (importing or removing a package) tells
+    // this how far it got (`total` 0 while it cannot tell) and asks whether
+    // to go on; an answer of false cancels it, and nothing of it stays. On
+    // a server library the work runs on a connection of its own and this
+    // is asked every few tens of milliseconds meanwhile, so that the
+    // window stays alive however slow the network; a cancel stops even a
+    // statement in flight.
+    std::function<bool(qint64 done, qint64 total)> progress;
+    // Whether the last import or removal ended because it was cancelled
+    // (its `error` then says that nothing changed).
+    bool lastWorkCancelled() const { return m_lastCancelled; }
+
     // Imports PackageDataSet as the package at CurPackagePath: its recipes
     // (texts scrambled), its packageinfo row and its theme, all or nothing.
     // Does nothing when no package is loaded; refused, with a sentence
@@ -278,6 +294,11 @@ signals:
 private:
     std::optional<RowLocator> appendPackageTheme(const QString &title, const QString &names,
                                                  QString *error);
+    static std::optional<RowLocator> insertTheme(QSqlDatabase &database, const QString &name,
+                                                 const QString &themelist, QString *error);
+    struct PackageImport;
+    static bool importPackage(QSqlDatabase &database, const PackageImport &job, LongWork::Control &control,
+                              RowLocator *theme, QString *error);
 
 public:
     // ---- end of themes and imported packages -----------------------------
@@ -340,6 +361,7 @@ private:
     int m_heardChanges = 0;
     // The engine's refusal of the last package record, read by its code.
     QSqlError m_lastRefusal;
+    bool m_lastCancelled = false;
     bool m_open[TableCount] = {};
     // Whether the file keeps the recipes' pinyin (RecipeKeys.h).
     bool m_hasRecipeKeys = false;

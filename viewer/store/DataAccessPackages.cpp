@@ -4,6 +4,7 @@
 // the file name (folder dropped) it was imported from.
 #include "DataAccess.h"
 
+#include "LongWork.h"
 #include "PinyinKeys.h"
 #include "RecipeBatch.h"
 #include "RecipeKeys.h"
@@ -63,23 +64,71 @@ QString TMainDataModule::packageFieldLabel(const QString &field)
     return labels.value(field.toLower(), field);
 }
 
-bool TMainDataModule::AddPackageInfoExecute(QString *error)
+// One import as it was asked for, apart from the store: on a server
+// library it runs on another thread while the window goes on, and a
+// package chosen meanwhile changes nothing of it.
+struct TMainDataModule::PackageImport
 {
-    QSqlQuery q(db());
+    QString fileName;
+    TPackageInfo info;
+    RecipeTable recipes;
+    QString names; // the theme's list
+    bool withKeys = false;
+    bool withGrams = false;
+};
+
+namespace {
+
+// The progress of an import is told once per this many recipes.
+constexpr int ProgressStep = RecipeBatch::Size;
+
+bool recordPackage(QSqlDatabase &database, const QString &fileName, const TPackageInfo &info, QSqlError *refusal,
+                   QString *error)
+{
+    QSqlQuery q(database);
     q.prepare(QStringLiteral("INSERT INTO packageinfo (filename, title, arthor, intro, inputtime) "
                              "VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(fileNameOf(CurPackagePath));
-    q.addBindValue(CurPackageInfo.Title);
-    q.addBindValue(CurPackageInfo.Author);
-    q.addBindValue(CurPackageInfo.Intro);
+    q.addBindValue(fileName);
+    q.addBindValue(info.Title);
+    q.addBindValue(info.Author);
+    q.addBindValue(info.Intro);
     q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
     const bool ok = run(q, error);
-    m_lastRefusal = q.lastError();
+    if (refusal)
+        *refusal = q.lastError();
     return ok;
+}
+
+// Deletes every recipe whose package is exactly `fileName`; how many in
+// `removed`.
+bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool withGrams, int *removed,
+                     QString *error)
+{
+    if (withGrams && !SearchGrams::removePackage(database, fileName, error))
+        return false;
+    QSqlQuery q(database);
+    // = compares byte for byte: a file name differing only in case is
+    // another package.
+    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?"));
+    q.addBindValue(fileName);
+    if (!run(q, error))
+        return false;
+    if (removed)
+        *removed = q.numRowsAffected();
+    return true;
+}
+
+} // namespace
+
+bool TMainDataModule::AddPackageInfoExecute(QString *error)
+{
+    QSqlDatabase database = db();
+    return recordPackage(database, fileNameOf(CurPackagePath), CurPackageInfo, &m_lastRefusal, error);
 }
 
 bool TMainDataModule::AppendCurPackageExecute(QString *error)
 {
+    m_lastCancelled = false;
     if (!PackageDataSet.isOpen())
         return true;
     const QString library = libraryName();
@@ -98,8 +147,57 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return false;
     }
 
-    const QString fileName = fileNameOf(CurPackagePath);
-    const RecipeTable &pkg = PackageDataSet;
+    PackageImport job{fileNameOf(CurPackagePath), CurPackageInfo, PackageDataSet, {}, m_hasRecipeKeys,
+                      m_hasSearchGrams};
+    const int nameColumn = job.recipes.fieldIndex(QStringLiteral("name"));
+    for (int row = 0; row < job.recipes.rowCount(); ++row)
+        job.names += (nameColumn < 0 ? QString() : job.recipes.value(row, nameColumn)) + QLatin1Char('|');
+    // What the window shows of its theme is stored before the theme list
+    // grows by one.
+    QString engineError;
+    if (!SaveCurThemeExecute(&engineError)) {
+        if (error)
+            *error = QStringLiteral("无法建立主题“%1”：%2").arg(job.info.Title, engineError);
+        return false;
+    }
+
+    RowLocator theme = NoLocator;
+    bool imported = false;
+    if (isServerLibrary()) {
+        const LongWork::Outcome outcome = LongWork::onServer(
+            m_server,
+            [&job, &theme](QSqlDatabase &database, LongWork::Control &control, QString *reason) {
+                return importPackage(database, job, control, &theme, reason);
+            },
+            progress, error);
+        imported = outcome == LongWork::Outcome::Done;
+        m_lastCancelled = outcome == LongWork::Outcome::Cancelled;
+    } else {
+        LongWork::Control control(progress);
+        QSqlDatabase database = db();
+        imported = importPackage(database, job, control, &theme, error);
+        m_lastCancelled = control.cancelled();
+    }
+    if (m_lastCancelled) {
+        if (error)
+            *error = QStringLiteral("导入已经取消，菜谱包“%1”没有导入，菜谱库“%2”没有任何改变。")
+                         .arg(job.fileName, library);
+        return false;
+    }
+    if (!imported)
+        return false;
+    announce(RecipesChanged | ThemesChanged);
+    ImportedNames = job.names;
+    emit themeAppended(job.info.Title, theme);
+    return true;
+}
+
+bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport &job, LongWork::Control &control,
+                                    RowLocator *theme, QString *error)
+{
+    const QString &fileName = job.fileName;
+    const RecipeTable &pkg = job.recipes;
+    const int total = pkg.rowCount();
     // Columns by name: a package may order them differently or lack some,
     // and a missing one is imported as empty text.
     enum { Name, Source, Cooking, Style, Ctype, Time, Taste, Stype, Season, FieldCount };
@@ -110,7 +208,6 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         column[f] = pkg.fieldIndex(QString::fromLatin1(fieldNames[f]));
     auto value = [&](int row, int f) { return column[f] < 0 ? QString() : pkg.value(row, column[f]); };
 
-    QSqlDatabase database = db();
     if (!StoreQuery::begin(database, error))
         return false;
     auto fail = [&](const QString &message) {
@@ -123,29 +220,29 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
             *error = lost ? StoreQuery::connectionLostText() : message;
         return false;
     };
+    const QString cancelled; // the caller says it in its own words
 
     // The record goes first: its unique file name is what keeps a second
     // viewer importing the same file at the same moment from storing it
     // twice. That viewer waits for this transaction and is then refused.
     QString engineError;
-    if (!AddPackageInfoExecute(&engineError)) {
-        if (StoreEngine::isUniqueViolation(m_lastRefusal))
+    QSqlError refusal;
+    if (!recordPackage(database, fileName, job.info, &refusal, &engineError)) {
+        if (control.cancelled())
+            return fail(cancelled);
+        if (StoreEngine::isUniqueViolation(refusal))
             return fail(QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName));
-        if (const QString refusal = StoreQuery::refusalText(m_lastRefusal); !refusal.isEmpty())
-            return fail(refusal);
+        if (const QString refused = StoreQuery::refusalText(refusal); !refused.isEmpty())
+            return fail(refused);
         return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
     }
-
-    QString names;
-    for (int row = 0; row < pkg.rowCount(); ++row)
-        names += value(row, Name) + QLatin1Char('|');
 
     // The server takes the recipes in batches, each under a savepoint: one
     // round trip per hundred recipes instead of three per recipe. A batch
     // it refuses is taken back, and the rows from there on go one at a time
     // below, so that the refusal names its recipe as the local file does.
     std::optional<SearchGrams::Writer> grams;
-    if (m_hasSearchGrams)
+    if (job.withGrams)
         grams.emplace(database);
     int firstSingleRow = 0;
     if (StoreEngine::isServer(database)) {
@@ -158,16 +255,20 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                                     value(row, Source)};
         };
         QSqlQuery savepoint(database);
-        for (; firstSingleRow < pkg.rowCount(); firstSingleRow += RecipeBatch::Size) {
+        for (; firstSingleRow < total; firstSingleRow += RecipeBatch::Size) {
+            if (!control.proceed(firstSingleRow, total))
+                return fail(cancelled);
             QList<RecipeBatch::Row> batch;
-            for (int row = firstSingleRow; row < qMin(pkg.rowCount(), firstSingleRow + RecipeBatch::Size); ++row)
+            for (int row = firstSingleRow; row < qMin(total, firstSingleRow + RecipeBatch::Size); ++row)
                 batch.append(batchRow(row));
             if (!savepoint.exec(QStringLiteral("SAVEPOINT recipes")))
                 return fail(StoreQuery::failure(StoreQuery::Step::Exec, savepoint));
-            if (RecipeBatch::insert(database, batch, fileName, m_hasRecipeKeys, grams ? &*grams : nullptr)) {
+            if (RecipeBatch::insert(database, batch, fileName, job.withKeys, grams ? &*grams : nullptr)) {
                 savepoint.exec(QStringLiteral("RELEASE SAVEPOINT recipes"));
                 continue;
             }
+            if (control.cancelled())
+                return fail(cancelled);
             if (StoreEngine::connectionBroken(database) || !savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT recipes")))
                 return fail(StoreQuery::connectionLostText());
             break;
@@ -180,10 +281,12 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return fail(StoreQuery::failure(StoreQuery::Step::Prepare, errorText(insert)));
     insert.bindValue(9, fileName);
     std::optional<RecipeKeysTable::Writer> keys;
-    if (m_hasRecipeKeys)
+    if (job.withKeys)
         keys.emplace(database);
     QByteArray unscrambled;
-    for (int row = firstSingleRow; row < pkg.rowCount(); ++row) {
+    for (int row = firstSingleRow; row < total; ++row) {
+        if (row % ProgressStep == 0 && !control.proceed(row, total))
+            return fail(cancelled);
         const QString name = value(row, Name);
         insert.bindValue(0, name);
         const QByteArray scrambledSource = StringCryp::ScrambleText(Gbk::encode(value(row, Source)));
@@ -205,12 +308,14 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
                            keys ? PinyinReader::shared().spell(name) : QByteArray());
             continue;
         }
+        if (control.cancelled())
+            return fail(cancelled);
         const QString refusedField = StoreEngine::refusedConstraint(insert.lastError());
         if (refusedField.isEmpty()) {
-            const QString refusal = StoreQuery::refusalText(insert.lastError());
-            return fail(refusal.isEmpty()
+            const QString refused = StoreQuery::refusalText(insert.lastError());
+            return fail(refused.isEmpty()
                             ? QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, errorText(insert))
-                            : refusal);
+                            : refused);
         }
         QString refused = fileName; // the package column holds the file name
         for (int f = 0; f < FieldCount; ++f) {
@@ -223,16 +328,18 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     }
     insert.finish();
     if (grams && !grams->flush(&engineError))
-        return fail(QStringLiteral("无法记录菜谱包“%1”的搜索索引：%2").arg(fileName, engineError));
+        return fail(control.cancelled() ? cancelled
+                                        : QStringLiteral("无法记录菜谱包“%1”的搜索索引：%2").arg(fileName, engineError));
 
-    const std::optional<RowLocator> theme = appendPackageTheme(CurPackageInfo.Title, names, &engineError);
-    if (!theme)
-        return fail(QStringLiteral("无法建立主题“%1”：%2").arg(CurPackageInfo.Title, engineError));
-    announce(RecipesChanged | ThemesChanged);
+    const std::optional<RowLocator> row = insertTheme(database, job.info.Title, job.names, &engineError);
+    if (!row)
+        return fail(control.cancelled() ? cancelled
+                                        : QStringLiteral("无法建立主题“%1”：%2").arg(job.info.Title, engineError));
+    if (!control.proceed(total, total) || !control.mayCommit())
+        return fail(cancelled);
     if (!database.commit())
         return fail(StoreQuery::failure(StoreQuery::Step::Commit, database.lastError()));
-    ImportedNames = names;
-    emit themeAppended(CurPackageInfo.Title, *theme);
+    *theme = *row;
     return true;
 }
 
@@ -281,34 +388,63 @@ std::optional<PackageInfoRow> TMainDataModule::packageInfo(RowLocator locator) c
 
 bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error)
 {
+    m_lastCancelled = false;
     const std::optional<PackageInfoRow> info = packageInfo(packageRow);
     if (!info)
         return true;
-    QSqlDatabase database = db();
-    database.transaction();
-    QSqlQuery q(database);
-    q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
-    q.addBindValue(packageRow);
-    if (!run(q, error) || !DeletePackageByName(info->filename, error)) {
-        database.rollback();
+    if (!isServerLibrary()) {
+        QSqlDatabase database = db();
+        database.transaction();
+        QSqlQuery q(database);
+        q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
+        q.addBindValue(packageRow);
+        if (!run(q, error) || !DeletePackageByName(info->filename, error)) {
+            database.rollback();
+            return false;
+        }
+        return StoreQuery::commit(database, error);
+    }
+
+    // On a server the package's recipes go in one statement that may take
+    // long; it runs on a connection of its own and may be cancelled.
+    const bool withGrams = m_hasSearchGrams;
+    const LongWork::Outcome outcome = LongWork::onServer(
+        m_server,
+        [&](QSqlDatabase &database, LongWork::Control &control, QString *reason) {
+            if (!StoreQuery::begin(database, reason))
+                return false;
+            QSqlQuery q(database);
+            q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
+            q.addBindValue(packageRow);
+            if (run(q, reason) && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason)
+                && control.mayCommit())
+                return StoreQuery::commit(database, reason);
+            if (!StoreEngine::connectionBroken(database))
+                database.rollback();
+            return false;
+        },
+        progress, error);
+    if (outcome == LongWork::Outcome::Cancelled) {
+        m_lastCancelled = true;
+        if (error)
+            *error = QStringLiteral("删除已经取消，菜谱包“%1”还在，菜谱库“%2”没有任何改变。")
+                         .arg(info->title, libraryName());
         return false;
     }
+    if (outcome != LongWork::Outcome::Done)
+        return false;
     announce(RecipesChanged);
-    return StoreQuery::commit(database, error);
+    if (m_current.package == info->filename && m_current.locator != NoLocator && !recipe(m_current.locator))
+        m_current = {};
+    return true;
 }
 
 bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)
 {
-    if (m_hasSearchGrams && !SearchGrams::removePackage(db(), fileName, error))
+    int removed = 0;
+    if (!deleteRecipesOf(db(), fileName, m_hasSearchGrams, &removed, error))
         return false;
-    QSqlQuery q(db());
-    // = compares byte for byte: a file name differing only in case is
-    // another package.
-    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?"));
-    q.addBindValue(fileName);
-    if (!run(q, error))
-        return false;
-    if (q.numRowsAffected() > 0)
+    if (removed > 0)
         announce(RecipesChanged);
     if (m_current.package == fileName && m_current.locator != NoLocator && !recipe(m_current.locator))
         m_current = {};

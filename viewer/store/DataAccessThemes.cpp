@@ -64,17 +64,25 @@ std::optional<ThemeRow> TMainDataModule::theme(RowLocator locator) const
     return ThemeRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
 }
 
-std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, const QString &themelist,
-                                                       QString *error)
+std::optional<RowLocator> TMainDataModule::insertTheme(QSqlDatabase &database, const QString &name,
+                                                       const QString &themelist, QString *error)
 {
-    QSqlQuery q(db());
+    QSqlQuery q(database);
     q.prepare(QStringLiteral("INSERT INTO themes (name, themelist) VALUES (?, ?) RETURNING id"));
     q.addBindValue(name);
     q.addBindValue(themelist);
     if (!run(q, error))
         return std::nullopt;
-    const std::optional<RowLocator> row = StoreQuery::insertedId(q);
-    announce(ThemesChanged);
+    return StoreQuery::insertedId(q);
+}
+
+std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, const QString &themelist,
+                                                       QString *error)
+{
+    QSqlDatabase database = db();
+    const std::optional<RowLocator> row = insertTheme(database, name, themelist, error);
+    if (row)
+        announce(ThemesChanged);
     return row;
 }
 

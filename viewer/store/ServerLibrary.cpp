@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <libpq-fe.h>
+
 namespace ServerLibrary {
 
 namespace {
@@ -112,6 +114,69 @@ QString displayName(const QString &server)
                                      QRegularExpression::CaseInsensitiveOption),
                   QString());
     return shown.trimmed();
+}
+
+QString identity(const QString &server)
+{
+    const QString trimmed = server.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    // The same reading of the setting as connectOptions() gives libpq.
+    const QByteArray setting = trimmed.contains(QLatin1Char('='))
+        ? trimmed.toUtf8()
+        : QByteArrayLiteral("service=") + quoted(trimmed).toUtf8();
+    char *failure = nullptr;
+    PQconninfoOption *given = PQconninfoParse(setting.constData(), &failure);
+    if (!given) {
+        PQfreemem(failure);
+        // libpq will refuse it too; the text itself tells it apart.
+        return QStringLiteral("unreadable ") + displayName(trimmed);
+    }
+    const auto valueOf = [](const PQconninfoOption *options, const char *keyword) {
+        for (const PQconninfoOption *o = options; o && o->keyword; ++o) {
+            if (qstrcmp(o->keyword, keyword) == 0)
+                return QString::fromUtf8(o->val ? o->val : "");
+        }
+        return QString();
+    };
+    static const char *const identifying[] = {"service", "host", "hostaddr", "port", "user", "dbname"};
+    const bool named = !valueOf(given, "service").isEmpty();
+    // What libpq takes where the setting says nothing. A service file
+    // says what it likes, so a named service stays as it is written.
+    PQconninfoOption *defaults = named ? nullptr : PQconndefaults();
+    QStringList parts;
+    QString user;
+    for (const char *keyword : identifying) {
+        QString value = valueOf(given, keyword);
+        if (value.isEmpty() && defaults)
+            value = qstrcmp(keyword, "dbname") == 0 ? user : valueOf(defaults, keyword);
+        if (qstrcmp(keyword, "user") == 0)
+            user = value;
+        if (!value.isEmpty())
+            parts << QStringLiteral("%1=%2").arg(QLatin1String(keyword), value);
+    }
+    PQconninfoFree(given);
+    if (defaults)
+        PQconninfoFree(defaults);
+    return parts.join(QLatin1Char(' '));
+}
+
+bool connect(QSqlDatabase &database, const QString &server, QString *error)
+{
+    database.setConnectOptions(connectOptions(server));
+    if (!database.open()) {
+        if (error)
+            *error = QStringLiteral("连不上共享菜谱库服务器“%1”：%2")
+                         .arg(displayName(server), StoreQuery::errorText(database.lastError()).trimmed());
+        return false;
+    }
+    QSqlQuery q(database);
+    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs)))
+        return true;
+    if (error)
+        *error = StoreQuery::failure(StoreQuery::Step::Exec, q.lastError());
+    database.close();
+    return false;
 }
 
 bool createTables(QSqlDatabase &database, QString *error)

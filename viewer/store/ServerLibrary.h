@@ -27,6 +27,18 @@ QString connectOptions(const QString &server);
 // anything that looks like a secret.
 QString displayName(const QString &server);
 
+// What tells the library of a setting apart from every other, the same
+// for every way of writing it ("host=a dbname=b" and "dbname=b  host=a",
+// a missing port and the default one): the server, port, database and
+// user it reaches, or the service named. Never a password. Empty for an
+// empty setting.
+QString identity(const QString &server);
+
+// Opens `database` (of Qt's PostgreSQL driver) on the server library with
+// the limits above. When it cannot, `error` gets a Chinese sentence that
+// names the server.
+bool connect(QSqlDatabase &database, const QString &server, QString *error);
+
 // Gives an empty server database the library's tables at the first
 // version, under the schema lock; a library that has them is left alone.
 bool createTables(QSqlDatabase &database, QString *error);

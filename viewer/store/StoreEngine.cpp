@@ -14,6 +14,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 namespace StoreEngine {
 
 namespace {
@@ -46,10 +48,6 @@ sqlite3 *handle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-namespace {
-
-// libpq's connection behind Qt's PostgreSQL driver; nothing for another
-// driver or a closed one.
 PGconn *serverConnection(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
@@ -62,8 +60,6 @@ PGconn *serverConnection(const QSqlDriver *driver)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-} // namespace
-
 bool connectionBroken(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
@@ -72,7 +68,25 @@ bool connectionBroken(const QSqlDriver *driver)
     if (!driver->isOpen())
         return true;
     PGconn *connection = serverConnection(driver);
-    return !connection || PQstatus(connection) == CONNECTION_BAD;
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        return true;
+    // A connection the server ended while it sat idle (a restart, an
+    // administrator) says so only once its input is read. Anything else
+    // waiting there is an announcement, which the driver then picks up.
+    // The server's farewell comes before the end of the stream: both are
+    // read.
+    if (PQtransactionStatus(connection) != PQTRANS_IDLE)
+        return false;
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    bool read = false;
+    for (int round = 0; round < 3 && ::poll(&socket, 1, 0) > 0; ++round) {
+        if (!PQconsumeInput(connection) || PQstatus(connection) == CONNECTION_BAD)
+            return true;
+        read = true;
+    }
+    if (read)
+        QMetaObject::invokeMethod(const_cast<QSqlDriver *>(driver), "_q_handleNotification", Qt::QueuedConnection);
+    return false;
 }
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+struct pg_conn; // libpq's PGconn
+
 namespace StoreEngine {
 
 enum class Kind { Sqlite, Postgres };
@@ -31,6 +33,10 @@ inline bool isServer(const QSqlDatabase &db)
 // every row and look at values where the engine holds them; nothing for a
 // server library.
 sqlite3 *handle(const QSqlDatabase &db);
+
+// libpq's connection behind Qt's PostgreSQL driver; nothing for another
+// driver or a closed one.
+pg_conn *serverConnection(const QSqlDriver *driver);
 
 // Whether the server connection broke under the driver (a statement on it
 // failed for it); the store then connects anew. False for the local file.

@@ -1,9 +1,11 @@
 // Packages reaching the viewer from outside: dropped on its windows, and
 // handed over by a later start to the viewer already running.
 #include "PackageManegeForm.h"
+#include "ServerLibrary.h"
 #include "SingleInstance.h"
 #include "ViewerLaunch.h"
 #include "packagefixture.h"
+#include "serverfixture.h"
 #include "testfiles.h"
 #include "viewerfixture.h"
 
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -153,4 +156,71 @@ TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
 
     first.kill();
     first.waitForFinished();
+}
+
+// The real program on a library on a server: a second start on that
+// library, its setting spelled another way, hands its package over; a
+// start on the local library or on another server library runs by itself.
+TEST(ViewerLaunch, ASecondStartOnTheSameServerLibraryHandsOverAndOthersRunApart)
+{
+    QTemporaryDir library, downloads;
+    for (const char *folder : {"data", "style", "front", "packages", "picture"}) {
+        QProcess copy;
+        copy.start("cp", {"-r", QStringLiteral(KS_PROGRAM_DIR "/") + QString::fromLatin1(folder), library.path()});
+        ASSERT_TRUE(copy.waitForFinished());
+    }
+    writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
+    ServerDatabase shared, other;
+    const TestServer &server = TestServer::running();
+    const QString setting = shared.connection();
+    const QString respelled = QStringLiteral("dbname=%1  user=kitchen port=%2 host=%3")
+                                  .arg(shared.name())
+                                  .arg(server.port)
+                                  .arg(server.folder);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KITCHENSHELF_HOME", library.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString program = QStringLiteral(KS_PROGRAM_DIR "/kitchenshelf");
+    QList<QProcess *> running;
+    const auto start = [&](const QStringList &arguments) {
+        auto *process = new QProcess;
+        process->setProcessEnvironment(env);
+        process->start(program, arguments);
+        running << process;
+        return process;
+    };
+    const auto cleanup = qScopeGuard([&running] {
+        for (QProcess *process : running) {
+            process->kill();
+            process->waitForFinished();
+            delete process;
+        }
+    });
+    // Ready once it answers on the socket of its library.
+    const auto answers = [&library](const QString &serverSetting) {
+        SingleInstance probe("kitchenshelf", library.path(), ServerLibrary::identity(serverSetting));
+        return waitFor([&probe] { return probe.handOver(QString(), 500); }, 120);
+    };
+
+    QProcess *first = start({"--library", setting});
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(answers(setting));
+
+    QProcess *second = start({"--library", respelled, downloads.filePath("tang.cpk")});
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    const QString copied = library.filePath("packages/tang.cpk");
+    EXPECT_TRUE(waitFor([&copied] { return QFileInfo::exists(copied); }, 30));
+
+    // The local library of the same folder and another server library are
+    // other libraries: each start runs and answers for its own.
+    QProcess *local = start({});
+    ASSERT_TRUE(local->waitForStarted());
+    EXPECT_TRUE(answers(QString()));
+    QProcess *elsewhere = start({"--library", other.connection()});
+    ASSERT_TRUE(elsewhere->waitForStarted());
+    EXPECT_TRUE(answers(other.connection()));
+    for (QProcess *process : {first, local, elsewhere})
+        EXPECT_EQ(process->state(), QProcess::Running);
 }

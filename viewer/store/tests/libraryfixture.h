@@ -118,6 +118,28 @@ inline QVariant TempLibrary::sql(const QStringList &statements) const
     return server ? server->exec(statements) : onLibraryFile(appDir(), statements);
 }
 
+// What importing or removing a package writes, as one comparable list:
+// the rows of each table it touches (where the library has the table),
+// the package files recorded and the theme titles.
+inline QStringList libraryContents(const TempLibrary &lib)
+{
+    QStringList contents;
+    for (const char *table : {"cookbook", "packageinfo", "themes", "recipekeys", "sourcekeys", "searchgrams"}) {
+        const QString exists = lib.onServer()
+            ? QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = '%1'")
+            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = '%1'");
+        if (lib.sql({exists.arg(QLatin1String(table))}).toInt() > 0) {
+            contents << QStringLiteral("%1 %2").arg(QLatin1String(table))
+                            .arg(lib.sql({QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))}).toInt());
+        }
+    }
+    for (const PackageInfoRow &info : lib.store->packageInfos())
+        contents << QStringLiteral("package ") + info.filename;
+    for (const ThemeRow &theme : lib.store->themes())
+        contents << QStringLiteral("theme ") + theme.name;
+    return contents;
+}
+
 // A test suite run once on each engine: TEST_P(Suite, Name) with a
 // TempLibrary lib(GetParam()).
 class EngineTest : public testing::TestWithParam<Engine>

@@ -413,6 +413,48 @@ TEST_P(PackageImportOnEngines, ARefusedRecipeLeavesNothingAndTheFixedFileImports
     }
 }
 
+// Cancelled on its way, an import leaves the library exactly as it was, and
+// the same package imports afterwards.
+TEST_P(PackageImportOnEngines, ACancelledImportLeavesTheLibraryAsItWas)
+{
+    ImportLibrary lib(GetParam());
+    TMainDataModule &store = *lib.store;
+    lib.importFile(lib.packagePath("a.cpk"), packageHeader("甲"), packageRecipes({{"鱼香肉丝", "猪肉 200克", "", ""}}));
+    // More recipes than the import takes between two looks at its progress.
+    RecipeTable big = packageRecipes({});
+    for (int i = 0; i < 1200; ++i)
+        big.appendRow({QStringLiteral("家常豆腐%1").arg(i), QStringLiteral("豆腐 1块\r\n青蒜 2根"), QStringLiteral("煎。")});
+    const QString path = lib.packagePath("big.cpk");
+    writePackage(path, packageHeader("豆腐"), big);
+    lib.select(path);
+    const QStringList before = libraryContents(lib);
+    QSignalSpy appended(&store, &TMainDataModule::themeAppended);
+
+    // Told the first time it asks, whichever step it is at.
+    store.progress = [](qint64, qint64) { return false; };
+    QString error;
+    EXPECT_FALSE(store.AppendCurPackageExecute(&error));
+    EXPECT_TRUE(store.lastWorkCancelled());
+    EXPECT_TRUE(error.contains(QStringLiteral("没有任何改变"))) << error.toStdString();
+    EXPECT_EQ(libraryContents(lib), before);
+    EXPECT_FALSE(store.SearchPackageInfo(path));
+    EXPECT_TRUE(appended.isEmpty());
+
+    qint64 lastTotal = -1;
+    store.progress = [&lastTotal](qint64 done, qint64 total) {
+        EXPECT_LE(done, total == 0 ? 0 : total);
+        lastTotal = total;
+        return true;
+    };
+    ASSERT_TRUE(store.AppendCurPackageExecute(&error)) << error.toStdString();
+    EXPECT_FALSE(store.lastWorkCancelled());
+    EXPECT_EQ(store.recipeCount(), 1201);
+    EXPECT_TRUE(store.SearchPackageInfo(path));
+    EXPECT_EQ(appended.size(), 1);
+    if (!lib.onServer())
+        EXPECT_EQ(lastTotal, 1200); // asked between its steps, to the end
+}
+
 // A library lacking one of the tables an import writes says which one,
 // and keeps nothing of the import.
 TEST(PackageImport, MissingTableIsNamed)

@@ -3,12 +3,15 @@
 // there, and a locale of the server's own.
 #include "libraryfixture.h"
 #include "LibraryCopy.h"
+#include "ServerLibrary.h"
 #include "packagefixture.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 
 #include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -114,14 +117,26 @@ TEST_F(ServerLibraryTest, ACutConnectionLosesNothingAndTheNextActionReconnects)
         ASSERT_TRUE(hold.exec("BEGIN"));
         ASSERT_TRUE(hold.exec("LOCK TABLE themes IN ACCESS EXCLUSIVE MODE"));
         std::thread cutter([connection = lib.server->connection()] {
-            // Waits until the import waits for the lock, then cuts it.
+            // Waits until the import waits for the lock, then cuts every
+            // connection of the store, as a network gone down would.
             for (int tries = 0; tries < 200; ++tries) {
                 const QVariant cut = onServer(connection,
                                               {"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                               "WHERE datname = current_database() AND wait_event_type = 'Lock'"});
+                                               "WHERE datname = current_database() AND application_name = 'kitchenshelf' "
+                                               "AND EXISTS (SELECT 1 FROM pg_stat_activity WHERE "
+                                               "datname = current_database() AND wait_event_type = 'Lock')"});
                 if (cut.toInt() > 0)
-                    return;
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            // Until the server has ended them all.
+            for (int tries = 0; tries < 200; ++tries) {
+                if (onServer(connection, {"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND application_name = 'kitchenshelf'"})
+                        .toInt()
+                    == 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
         QString error;
@@ -143,6 +158,113 @@ TEST_F(ServerLibraryTest, ACutConnectionLosesNothingAndTheNextActionReconnects)
     QString error;
     EXPECT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
     EXPECT_EQ(lib.store->recipeCount(), 3);
+}
+
+// Work cancelled while one of its statements is in flight: the server is
+// asked to stop the statement, or, when the server has stopped answering
+// altogether, the work's connection is cut. Either way the library stays
+// exactly as it was, and the same work goes through afterwards.
+TEST_F(ServerLibraryTest, WorkCancelledInFlightLeavesTheLibraryAsItWas)
+{
+    lib.add(QStringLiteral("红烧肉"), {}, {}, QStringLiteral("五花肉 500克"));
+    choosePackage(*lib.store, "a.cpk", {{"鱼香肉丝", "猪里脊 200克", "", ""}, {"地三鲜", "茄子 1个", "", ""}});
+    QString error;
+    ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
+    const RowLocator imported = lib.store->packageInfos().first().locator;
+    choosePackage(*lib.store, "b.cpk", {{"回锅肉", "五花肉 300克", "", ""}});
+
+    enum Work { Import, Removal };
+    const struct
+    {
+        Work work;
+        const char *lock; // held by another client: the work waits on it
+        bool stall;       // the server then stops answering
+    } cases[] = {
+        {Import, "LOCK TABLE themes IN ACCESS EXCLUSIVE MODE", false},
+        {Import, "LOCK TABLE themes IN ACCESS EXCLUSIVE MODE", true},
+        {Removal, "LOCK TABLE cookbook IN SHARE MODE", false},
+        {Removal, "LOCK TABLE cookbook IN SHARE MODE", true},
+    };
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("holder"));
+    holder.setConnectOptions(lib.server->connection());
+    ASSERT_TRUE(holder.open());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.work == Import ? "import" : "removal") << (c.stall ? ", stalled" : ""));
+        const QStringList before = libraryContents(lib);
+        QSqlQuery hold(holder);
+        ASSERT_TRUE(hold.exec("BEGIN"));
+        ASSERT_TRUE(hold.exec(QString::fromLatin1(c.lock)));
+        qint64 stopped = 0;
+        lib.store->progress = [&](qint64, qint64) {
+            const qint64 waiting = onServer(lib.server->connection(),
+                                            {"SELECT coalesce(max(pid), 0) FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND wait_event_type = 'Lock'"})
+                                       .toLongLong();
+            if (waiting == 0)
+                return true;
+            if (c.stall && ::kill(pid_t(waiting), SIGSTOP) == 0)
+                stopped = waiting;
+            return false;
+        };
+        const bool done = c.work == Import ? lib.store->AppendCurPackageExecute(&error)
+                                           : lib.store->DeletePackageExecute(imported, &error);
+        lib.store->progress = {};
+        if (stopped)
+            ::kill(pid_t(stopped), SIGCONT);
+        EXPECT_EQ(stopped != 0, c.stall);
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(lib.store->lastWorkCancelled());
+        EXPECT_TRUE(error.contains(QStringLiteral("没有任何改变"))) << error.toStdString();
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+        EXPECT_EQ(libraryContents(lib), before);
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
+    ASSERT_TRUE(lib.store->DeletePackageExecute(imported, &error)) << error.toStdString();
+    EXPECT_EQ(lib.store->recipeCount(), 2);
+    QStringList files;
+    for (const PackageInfoRow &info : lib.store->packageInfos())
+        files << info.filename;
+    EXPECT_EQ(files, QStringList{"b.cpk"});
+}
+
+// The name a library on a server goes by, which keys the viewer's single
+// instance: one for every spelling of one library, another for any other,
+// and never a password.
+TEST(ServerLibrary, IdentityIsTheSameForEverySpellingOfOneLibraryOnly)
+{
+    // The port libpq takes when none is written.
+    qunsetenv("PGPORT");
+    const struct
+    {
+        const char *a;
+        const char *b;
+        bool same;
+    } cases[] = {
+        {"host=/run/pg port=5432 dbname=kitchen user=mama", "  user=mama dbname=kitchen   host=/run/pg", true},
+        {"host=/run/pg dbname=kitchen user=mama", "host='/run/pg' dbname=kitchen user=mama port=5432", true},
+        {"host=/run/pg user=mama", "host=/run/pg user=mama dbname=mama", true},
+        {"host=/run/pg dbname=kitchen user=mama password=secret", "host=/run/pg dbname=kitchen user=mama", true},
+        {"host=/run/pg dbname=kitchen connect_timeout=3 sslmode=disable", "host=/run/pg dbname=kitchen", true},
+        {"kitchen", "service=kitchen", true},
+        {"host=/run/pg dbname=kitchen", "host=/run/pg dbname=study", false},
+        {"host=192.168.1.10 dbname=kitchen", "host=192.168.1.11 dbname=kitchen", false},
+        {"host=/run/pg dbname=kitchen port=5432", "host=/run/pg dbname=kitchen port=5433", false},
+        {"host=/run/pg dbname=kitchen user=mama", "host=/run/pg dbname=kitchen user=papa", false},
+        {"kitchen", "study", false},
+        {"service=kitchen", "host=/run/pg dbname=kitchen", false},
+    };
+    for (const auto &c : cases) {
+        const QString a = ServerLibrary::identity(QString::fromUtf8(c.a));
+        const QString b = ServerLibrary::identity(QString::fromUtf8(c.b));
+        EXPECT_FALSE(a.isEmpty()) << c.a;
+        EXPECT_EQ(a == b, c.same) << c.a << " / " << c.b << ": " << a.toStdString() << " / " << b.toStdString();
+        EXPECT_FALSE(a.contains(QStringLiteral("secret"))) << a.toStdString();
+    }
+    EXPECT_TRUE(ServerLibrary::identity(QStringLiteral("  ")).isEmpty());
 }
 
 TEST(ServerLibrary, UnreachableServerOrAPasswordInTheSettingIsRefusedNamingTheServer)
