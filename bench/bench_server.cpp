@@ -1,8 +1,10 @@
 // The library on a PostgreSQL server on this machine against the local
 // file, 20,000 recipes each: opening with the index, name and ingredient
 // searches, and a 10,000-recipe import. Each server figure's floor is the
-// same work on the local file in the same run. Also shows how long a change
-// takes to reach another client (no floor: its goal is two seconds).
+// same work on the local file in the same run; opening has a second floor,
+// the same connection and statements done with libpq alone. Also shows how
+// long a change takes to reach another client (no floor: its goal is two
+// seconds).
 //
 // Needs KS_BENCH_PGSERVER, a libpq connection string to a database of a
 // server where this user may create databases; bench/ratios.sh starts a
@@ -10,6 +12,7 @@
 #include "DataAccess.h"
 #include "GeneratedRecipes.h"
 #include "LibraryCopy.h"
+#include "ServerLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +24,8 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <memory>
@@ -111,6 +116,43 @@ void BM_ConnectOnly_Server(benchmark::State &state)
 void BM_OpenAndIndex_Local(benchmark::State &state) { openAndIndex(state, false); }
 void BM_OpenAndIndex_Server(benchmark::State &state) { openAndIndex(state, true); }
 
+// The floor of opening a server library: the store's connection (the
+// same options) and the statements it sends of its own at open, each
+// once, through libpq alone, every value read where libpq holds it. What
+// Qt's driver sends by itself as it connects is not part of it.
+void BM_OpenAndIndex_PlainLibpq(benchmark::State &state)
+{
+    const QByteArray options = ServerLibrary::connectOptions(serverLibrary()).toUtf8();
+    // As the store words them (ServerLibrary::look(), the version, the
+    // subscription to changes, the index of cuisine and taste).
+    const char *const statements[] = {
+        "SELECT set_config('statement_timeout', '30000', false), "
+        "(SELECT string_agg(c.relname, ' ') FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+        "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')), "
+        "coalesce((SELECT has_table_privilege(c.oid, 'INSERT') FROM pg_catalog.pg_class c "
+        "WHERE c.oid = to_regclass('cookbook')), true) AND current_setting('transaction_read_only') = 'off'",
+        "SELECT max(version) FROM libraryversion",
+        "LISTEN kitchenshelf_changes",
+        "SELECT style, taste, min(id) AS firstrow FROM Cookbook GROUP BY style, taste ORDER BY firstrow",
+    };
+    for (auto _ : state) {
+        PGconn *connection = PQconnectdb(options.constData());
+        if (PQstatus(connection) != CONNECTION_OK)
+            state.SkipWithError(PQerrorMessage(connection));
+        qsizetype bytes = 0;
+        for (const char *sql : statements) {
+            PGresult *result = PQexec(connection, sql);
+            for (int r = 0, rows = PQntuples(result); r < rows; ++r) {
+                for (int c = 0, columns = PQnfields(result); c < columns; ++c)
+                    bytes += qstrlen(PQgetvalue(result, r, c));
+            }
+            PQclear(result);
+        }
+        benchmark::DoNotOptimize(bytes);
+        PQfinish(connection);
+    }
+}
+
 // A name search and an ingredient search, each with few hits, as one
 // query of the search panel.
 void search(benchmark::State &state, bool server)
@@ -192,6 +234,7 @@ void BM_ChangeSeenByAnotherClient(benchmark::State &state)
 BENCHMARK(BM_ConnectOnly_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Local)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndIndex_PlainLibpq)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Local)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Local)->Unit(benchmark::kMillisecond)->Iterations(2);

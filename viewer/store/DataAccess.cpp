@@ -189,7 +189,15 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     // Refusals are then told apart by their codes (StoreEngine.h).
     if (sqlite3 *engine = StoreEngine::handle(database))
         sqlite3_extended_result_codes(engine, 1);
-    return openTables(database, error);
+    QString listError;
+    const QStringList present = StoreEngine::tableNames(database, &listError);
+    if (!listError.isEmpty()) {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, listError);
+        database.close();
+        return false;
+    }
+    return openTables(database, present, error);
 }
 
 bool TMainDataModule::openServer(QString *error)
@@ -200,23 +208,25 @@ bool TMainDataModule::openServer(QString *error)
                                     "再从设置里去掉它。");
         return false;
     }
+    // Few statements, each a round trip: connecting tells what the library
+    // holds and whether this role may change it, then comes the version.
     QSqlDatabase database = connectionFor(m_connection, QStringLiteral("QPSQL"));
-    if (!connectServer(database, error))
+    ServerLibrary::Facts facts;
+    if (!ServerLibrary::connect(database, m_server, error, &facts))
         return false;
-    if (!ServerLibrary::createTables(database, error)) {
+    // A new database gets its tables first.
+    if (!facts.tables.contains(QLatin1String("libraryversion"))
+        && (!ServerLibrary::createTables(database, error) || !ServerLibrary::look(database, &facts, error))) {
         database.close();
         return false;
     }
-    if (!openTables(database, error))
+    if (!openTables(database, facts.tables, error))
         return false;
     listenForChanges(database);
     m_serverReached = true;
     // A role that may only read sees the commands that change the library
     // disabled, instead of being refused one at a time.
-    QSqlQuery q(database);
-    m_writable = q.exec(QStringLiteral("SELECT has_table_privilege('cookbook', 'INSERT') "
-                                       "AND current_setting('transaction_read_only') = 'off'"))
-        && q.next() && q.value(0).toBool();
+    m_writable = facts.writable;
     return true;
 }
 
@@ -269,16 +279,8 @@ bool TMainDataModule::connectServer(QSqlDatabase &database, QString *error)
     return ServerLibrary::connect(database, m_server, error);
 }
 
-bool TMainDataModule::openTables(QSqlDatabase &database, QString *error)
+bool TMainDataModule::openTables(QSqlDatabase &database, QStringList present, QString *error)
 {
-    QString listError;
-    const QStringList present = StoreEngine::tableNames(database, &listError);
-    if (!listError.isEmpty()) {
-        if (error)
-            *error = StoreQuery::failure(StoreQuery::Step::Exec, listError);
-        database.close();
-        return false;
-    }
     bool anyKnown = false;
     for (int t = 0; t < TableCount; ++t) {
         m_open[t] = present.contains(QLatin1String(kTableNames[t]), Qt::CaseInsensitive);
@@ -293,14 +295,21 @@ bool TMainDataModule::openTables(QSqlDatabase &database, QString *error)
             showMessage(damagedLibraryMessage(databasePath()));
         return true;
     }
-    if (!SchemaSteps::upgrade(database, schemaVersion(), error)) {
-        for (bool &open : m_open)
-            open = false;
-        database.close();
-        return false;
+    int version = StoreEngine::version(database, present);
+    if (version < SchemaVersion) {
+        if (!SchemaSteps::upgrade(database, version, error)) {
+            for (bool &open : m_open)
+                open = false;
+            database.close();
+            return false;
+        }
+        // The steps may have brought tables.
+        present = StoreEngine::tableNames(database);
+        version = StoreEngine::version(database, present);
     }
-    m_hasRecipeKeys = RecipeKeysTable::exists(database);
-    m_hasSearchGrams = m_open[MainTable] && schemaVersion() >= 6 && restoreSearchGrams(database);
+    // The recipes' pinyin (RecipeKeys.h), read from the list in hand.
+    m_hasRecipeKeys = present.contains(QLatin1String("recipekeys")) && present.contains(QLatin1String("sourcekeys"));
+    m_hasSearchGrams = m_open[MainTable] && version >= 6 && restoreSearchGrams(database);
     return true;
 }
 

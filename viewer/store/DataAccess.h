@@ -350,7 +350,8 @@ private:
     bool connectServer(QSqlDatabase &database, QString *error);
     void listenForChanges(QSqlDatabase &database);
     void heardChange(const QString &channel, QSqlDriver::NotificationSource source, const QVariant &payload);
-    bool openTables(QSqlDatabase &database, QString *error);
+    // `present`: the tables the library has.
+    bool openTables(QSqlDatabase &database, QStringList present, QString *error);
 
     QString m_appDir;
     QString m_server;

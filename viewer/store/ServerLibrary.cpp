@@ -161,7 +161,33 @@ QString identity(const QString &server)
     return parts.join(QLatin1Char(' '));
 }
 
-bool connect(QSqlDatabase &database, const QString &server, QString *error)
+bool look(QSqlDatabase &database, Facts *facts, QString *error)
+{
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    // Table names are unquoted identifiers, so a space parts them.
+    const bool ok = q.exec(QStringLiteral(
+                        "SELECT set_config('statement_timeout', '%1', false), "
+                        "(SELECT string_agg(c.relname, ' ') FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                        "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')), "
+                        "coalesce((SELECT has_table_privilege(c.oid, 'INSERT') FROM pg_catalog.pg_class c "
+                        "WHERE c.oid = to_regclass('cookbook')), true) "
+                        "AND current_setting('transaction_read_only') = 'off'")
+                        .arg(StatementTimeoutMs))
+        && q.next();
+    if (!ok) {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, q);
+        return false;
+    }
+    if (facts) {
+        facts->tables = q.value(1).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        facts->writable = q.value(2).toBool();
+    }
+    return true;
+}
+
+bool connect(QSqlDatabase &database, const QString &server, QString *error, Facts *facts)
 {
     database.setConnectOptions(connectOptions(server));
     if (!database.open()) {
@@ -170,11 +196,8 @@ bool connect(QSqlDatabase &database, const QString &server, QString *error)
                          .arg(displayName(server), StoreQuery::errorText(database.lastError()).trimmed());
         return false;
     }
-    QSqlQuery q(database);
-    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs)))
+    if (look(database, facts, error))
         return true;
-    if (error)
-        *error = StoreQuery::failure(StoreQuery::Step::Exec, q.lastError());
     database.close();
     return false;
 }
@@ -187,9 +210,11 @@ bool createTables(QSqlDatabase &database, QString *error)
     if (!StoreEngine::beginSchemaChange(database, error))
         return false;
     // Read under the lock: a second client starting on the same new
-    // database waits for the first and then finds the tables.
-    const bool present = StoreEngine::version(database) > 0
-        || StoreEngine::hasTable(database, QStringLiteral("cookbook"));
+    // database waits for the first and then finds the tables. Read from
+    // the catalog itself: what the session looked up of it before the
+    // wait may be kept from before the first client's tables.
+    const QStringList tables = StoreEngine::tableNames(database);
+    const bool present = tables.contains(QLatin1String("libraryversion")) || tables.contains(QLatin1String("cookbook"));
     QSqlQuery q(database);
     bool ok = true;
     if (!present) {

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace ServerLibrary {
 
@@ -34,10 +35,21 @@ QString displayName(const QString &server);
 // empty setting.
 QString identity(const QString &server);
 
+// What the store needs to know of a server library as it opens it.
+struct Facts
+{
+    QStringList tables; // of the library's schema, as the server spells them
+    bool writable = false; // the role may add recipes, and the session may write
+};
+
+// Sets the statement limit above on an open connection and reads `facts`,
+// in one statement: every round trip counts on a slow network.
+bool look(QSqlDatabase &database, Facts *facts, QString *error);
+
 // Opens `database` (of Qt's PostgreSQL driver) on the server library with
-// the limits above. When it cannot, `error` gets a Chinese sentence that
-// names the server.
-bool connect(QSqlDatabase &database, const QString &server, QString *error);
+// the limits above, and look()s at it. When it cannot, `error` gets a
+// Chinese sentence that names the server.
+bool connect(QSqlDatabase &database, const QString &server, QString *error, Facts *facts = nullptr);
 
 // Gives an empty server database the library's tables at the first
 // version, under the schema lock; a library that has them is left alone.

@@ -348,11 +348,20 @@ bool hasTable(const QSqlDatabase &db, const QString &name)
 
 int version(const QSqlDatabase &db)
 {
+    if (!isServer(db))
+        return version(db, {});
+    return version(db, hasTable(db, QStringLiteral("libraryversion")) ? QStringList{QStringLiteral("libraryversion")}
+                                                                       : QStringList());
+}
+
+int version(const QSqlDatabase &db, const QStringList &tables)
+{
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!isServer(db))
         return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
     // A server library keeps its version in a table of one row.
-    if (!hasTable(db, QStringLiteral("libraryversion")))
+    if (!tables.contains(QLatin1String("libraryversion")))
         return 0;
     return q.exec(QStringLiteral("SELECT max(version) FROM libraryversion")) && q.next() ? q.value(0).toInt() : 0;
 }

@@ -117,6 +117,8 @@ bool hasTable(const QSqlDatabase &db, const QString &name);
 
 // The schema version the library records; 0 when it records none.
 int version(const QSqlDatabase &db);
+// The same for a library whose tables are known (one statement less).
+int version(const QSqlDatabase &db, const QStringList &tables);
 bool setVersion(QSqlDatabase &db, int version, QString *error);
 
 // Opens a transaction that holds the library's schema lock: a second

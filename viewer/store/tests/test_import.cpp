@@ -451,8 +451,9 @@ TEST_P(PackageImportOnEngines, ACancelledImportLeavesTheLibraryAsItWas)
     EXPECT_EQ(store.recipeCount(), 1201);
     EXPECT_TRUE(store.SearchPackageInfo(path));
     EXPECT_EQ(appended.size(), 1);
-    if (!lib.onServer())
+    if (!lib.onServer()) {
         EXPECT_EQ(lastTotal, 1200); // asked between its steps, to the end
+    }
 }
 
 // A library lacking one of the tables an import writes says which one,
