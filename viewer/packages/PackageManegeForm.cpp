@@ -57,14 +57,15 @@ public:
                 QApplication::processEvents();
                 return false;
             }
-            if (total <= 0 && m_dialog.maximum() != 0) {
-                m_dialog.setRange(0, 0); // as long as it takes
-                m_dialog.setValue(0);
-            } else if (total > 0) {
+            if (total > 0) {
+                if (m_dialog.maximum() != 100)
+                    m_dialog.setRange(0, 100);
                 // Only a new value: the same one again restarts its clock.
                 const int percent = int(done * 100 / total);
                 if (percent > m_dialog.value())
                     m_dialog.setValue(percent);
+            } else if (m_dialog.maximum() != 0) {
+                m_dialog.setRange(0, 0); // as long as it takes
             }
             QApplication::processEvents();
             return !m_dialog.wasCanceled();

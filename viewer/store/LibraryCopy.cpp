@@ -1,8 +1,9 @@
 #include "LibraryCopy.h"
 
 #include "DataAccess.h"
-#include "ServerSearchGrams.h"
+#include "LongWork.h"
 #include "ServerLibrary.h"
+#include "ServerSearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
 
@@ -96,119 +97,133 @@ Outcome copyToServer(const QString &appDir, const QString &server, const Progres
             return failed(QStringLiteral("这个共享菜谱库只允许查看"));
     }
 
-    Connection from(QStringLiteral("QSQLITE"));
-    from.db().setDatabaseName(TMainDataModule(appDir).databasePath());
-    from.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    Connection to(QStringLiteral("QPSQL"));
-    to.db().setConnectOptions(ServerLibrary::connectOptions(server));
-    if (!from.db().open())
-        return failed(StoreQuery::failure(StoreQuery::Step::Open, from.db().lastError()));
-    if (!to.db().open())
-        return failed(StoreQuery::failure(StoreQuery::Step::Open, to.db().lastError()));
+    // The copy runs on a server connection of its own in a thread of its
+    // own: the window stays alive on a slow network, and a cancel stops
+    // even a statement in flight. The file is read in that thread too.
+    bool notEmpty = false;
+    openError.clear();
+    const LongWork::Outcome outcome = LongWork::onServer(
+        server,
+        [&](QSqlDatabase &target, LongWork::Control &control, QString *reason) {
+            const auto fail = [reason](const QString &why) {
+                if (reason)
+                    *reason = why;
+                return false;
+            };
+            Connection from(QStringLiteral("QSQLITE"));
+            from.db().setDatabaseName(TMainDataModule(appDir).databasePath());
+            from.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!from.db().open())
+                return fail(StoreQuery::failure(StoreQuery::Step::Open, from.db().lastError()));
 
-    const QStringList sourceTables = StoreEngine::tableNames(from.db());
-    const QStringList targetTables = StoreEngine::tableNames(to.db());
-    qint64 total = 0;
-    for (const CopiedTable &t : kTables) {
-        const QString name = QString::fromLatin1(t.name);
-        if (targetTables.contains(name) && count(to.db(), name) > 0) {
-            if (error)
-                *error = QStringLiteral("共享菜谱库里已经有内容了。本机的菜谱库只能复制到一个空的共享菜谱库。");
-            return Outcome::ServerNotEmpty;
-        }
-        if (sourceTables.contains(name, Qt::CaseInsensitive))
-            total += count(from.db(), name);
-    }
-    // The search pairs are built recipe by recipe.
-    const bool withPairs = targetTables.contains(QStringLiteral("searchgrams"));
-    const qint64 recipes = sourceTables.contains(QStringLiteral("cookbook"), Qt::CaseInsensitive)
-        ? count(from.db(), QStringLiteral("cookbook"))
-        : 0;
-    if (withPairs)
-        total += recipes;
-
-    QSqlDatabase &target = to.db();
-    QSqlQuery run(target);
-    // A client that starts on the library meanwhile sees it empty or whole.
-    if (!run.exec(QStringLiteral("BEGIN")) || !run.exec(QStringLiteral("SET LOCAL statement_timeout = 0")))
-        return failed(StoreQuery::failure(StoreQuery::Step::Exec, run));
-    auto rollback = [&target] { QSqlQuery(target).exec(QStringLiteral("ROLLBACK")); };
-
-    qint64 done = 0;
-    for (const CopiedTable &t : kTables) {
-        const QString name = QString::fromLatin1(t.name);
-        if (!sourceTables.contains(name, Qt::CaseInsensitive) || !targetTables.contains(name))
-            continue;
-        const QString columns = QString::fromLatin1(t.columns);
-        const int width = columns.count(QLatin1Char(',')) + 1;
-        QSqlQuery read(from.db());
-        read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns, name))) {
-            rollback();
-            return failed(StoreQuery::failure(StoreQuery::Step::Exec, read));
-        }
-        QStringList marks;
-        for (int c = 0; c < width; ++c)
-            marks << QStringLiteral("?");
-        QSqlQuery write(target);
-        write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, columns, marks.join(QLatin1Char(','))));
-        while (read.next()) {
-            for (int c = 0; c < width; ++c)
-                write.bindValue(c, read.value(c));
-            QString writeError;
-            if (!StoreQuery::run(write, &writeError)) {
-                rollback();
-                return failed(writeError);
+            const QStringList sourceTables = StoreEngine::tableNames(from.db());
+            const QStringList targetTables = StoreEngine::tableNames(target);
+            qint64 total = 0;
+            for (const CopiedTable &t : kTables) {
+                const QString name = QString::fromLatin1(t.name);
+                if (targetTables.contains(name) && count(target, name) > 0) {
+                    notEmpty = true;
+                    return fail(QStringLiteral("共享菜谱库里已经有内容了。本机的菜谱库只能复制到一个空的共享菜谱库。"));
+                }
+                if (sourceTables.contains(name, Qt::CaseInsensitive))
+                    total += count(from.db(), name);
             }
-            ++done;
-            if (progress && done % 100 == 0 && !progress(done, total)) {
-                rollback();
-                return Outcome::Cancelled;
+            // The search pairs are built recipe by recipe.
+            const bool withPairs = targetTables.contains(QStringLiteral("searchgrams"));
+            const qint64 recipes = sourceTables.contains(QStringLiteral("cookbook"), Qt::CaseInsensitive)
+                ? count(from.db(), QStringLiteral("cookbook"))
+                : 0;
+            if (withPairs)
+                total += recipes;
+
+            QSqlQuery run(target);
+            // A client that starts on the library meanwhile sees it empty or whole.
+            if (!run.exec(QStringLiteral("BEGIN")) || !run.exec(QStringLiteral("SET LOCAL statement_timeout = 0")))
+                return fail(StoreQuery::failure(StoreQuery::Step::Exec, run));
+            const auto rollback = [&target] {
+                if (!StoreEngine::connectionBroken(target))
+                    QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+                return false;
+            };
+
+            qint64 done = 0;
+            for (const CopiedTable &t : kTables) {
+                const QString name = QString::fromLatin1(t.name);
+                if (!sourceTables.contains(name, Qt::CaseInsensitive) || !targetTables.contains(name))
+                    continue;
+                const QString columns = QString::fromLatin1(t.columns);
+                const int width = columns.count(QLatin1Char(',')) + 1;
+                QSqlQuery read(from.db());
+                read.setForwardOnly(true);
+                if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns, name))) {
+                    fail(StoreQuery::failure(StoreQuery::Step::Exec, read));
+                    return rollback();
+                }
+                QStringList marks;
+                for (int c = 0; c < width; ++c)
+                    marks << QStringLiteral("?");
+                QSqlQuery write(target);
+                write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, columns, marks.join(QLatin1Char(','))));
+                while (read.next()) {
+                    for (int c = 0; c < width; ++c)
+                        write.bindValue(c, read.value(c));
+                    if (!StoreQuery::run(write, reason))
+                        return rollback();
+                    ++done;
+                    if (done % 100 == 0 && !control.proceed(done, total))
+                        return rollback();
+                }
             }
-        }
-    }
-    // The search pairs are built from the recipes just copied rather than
-    // read from the file: the server takes the same inserts either way,
-    // working the pairs out costs about what reading their rows (some
-    // sixty a recipe) would, and the table then holds exactly what the
-    // copied recipes hold, whatever state the file's table was in.
-    if (withPairs) {
-        const qint64 before = done;
-        bool cancelled = false;
-        QString gramsError;
-        const bool filled = ServerSearchGrams::fill(target, &gramsError, [&](qint64 indexed) {
-            done = before + indexed;
-            cancelled = progress && !progress(done, total);
-            return !cancelled;
-        });
-        if (!filled) {
-            rollback();
-            return cancelled ? Outcome::Cancelled : failed(gramsError);
-        }
-        done = before + recipes;
-    }
-    for (const char *table : kIdentityTables) {
-        if (!run.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), max(id)) FROM %1")
-                          .arg(QLatin1String(table)))) {
-            const QString reason = StoreQuery::failure(StoreQuery::Step::Exec, run);
-            rollback();
-            return failed(reason);
-        }
-    }
-    if (progress && !progress(done, total)) {
-        rollback();
+            // The search pairs are built from the recipes just copied rather
+            // than read from the file: the server takes the same inserts
+            // either way, working the pairs out costs about what reading
+            // their rows (some sixty a recipe) would, and the table then
+            // holds exactly what the copied recipes hold, whatever state the
+            // file's table was in.
+            if (withPairs) {
+                const qint64 before = done;
+                QString gramsError;
+                const bool filled = ServerSearchGrams::fill(target, &gramsError, [&](qint64 indexed) {
+                    done = before + indexed;
+                    return control.proceed(done, total);
+                });
+                if (!filled) {
+                    fail(gramsError);
+                    return rollback();
+                }
+                done = before + recipes;
+            }
+            for (const char *table : kIdentityTables) {
+                if (!run.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), max(id)) FROM %1")
+                                  .arg(QLatin1String(table)))) {
+                    fail(StoreQuery::failure(StoreQuery::Step::Exec, run));
+                    return rollback();
+                }
+            }
+            if (!control.proceed(done, total) || !control.mayCommit())
+                return rollback();
+            QSqlQuery announce(target);
+            announce.prepare(QStringLiteral("SELECT pg_notify(?, 'all')"));
+            announce.addBindValue(ServerLibrary::changeChannel());
+            announce.exec();
+            if (!run.exec(QStringLiteral("COMMIT"))) {
+                fail(StoreQuery::failure(StoreQuery::Step::Commit, run));
+                return rollback();
+            }
+            return true;
+        },
+        progress, &openError);
+    switch (outcome) {
+    case LongWork::Outcome::Done:
+        return Outcome::Copied;
+    case LongWork::Outcome::Cancelled:
         return Outcome::Cancelled;
+    case LongWork::Outcome::Failed:
+        break;
     }
-    QSqlQuery announce(target);
-    announce.prepare(QStringLiteral("SELECT pg_notify(?, 'all')"));
-    announce.addBindValue(ServerLibrary::changeChannel());
-    announce.exec();
-    if (!run.exec(QStringLiteral("COMMIT"))) {
-        const QString reason = StoreQuery::failure(StoreQuery::Step::Commit, run);
-        rollback();
-        return failed(reason);
-    }
-    return Outcome::Copied;
+    if (error)
+        *error = openError;
+    return notEmpty ? Outcome::ServerNotEmpty : Outcome::Failed;
 }
 
 } // namespace LibraryCopy

@@ -129,6 +129,9 @@ Outcome onServer(const QString &server, const Work &work, const Progress &progre
         }
         QSqlDatabase::removeDatabase(name);
     }));
+    // Asked at once, then every few tens of milliseconds.
+    if (progress && !progress(0, 0))
+        return Outcome::Cancelled;
     worker->start();
     QElapsedTimer cancelling;
     while (!worker->wait(QDeadlineTimer(PollMs))) {
@@ -141,8 +144,12 @@ Outcome onServer(const QString &server, const Work &work, const Progress &progre
             link.cut();
         }
     }
-    if (ok)
+    if (ok) {
+        // The last word: how far it got in the end.
+        if (progress)
+            progress(control.done(), control.total());
         return Outcome::Done;
+    }
     if (control.cancelled())
         return Outcome::Cancelled;
     if (error)

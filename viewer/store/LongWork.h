@@ -62,10 +62,11 @@ private:
 using Work = std::function<bool(QSqlDatabase &database, Control &control, QString *error)>;
 
 // Runs `work` on a new connection to the server library `server`, in a
-// thread of its own, and waits for it; meanwhile this thread calls
-// `progress` every few tens of milliseconds (which keeps its window
-// alive) and cancels the work when it answers false. `error` gets the
-// reason of a failure, in Chinese.
+// thread of its own, and waits for it. This thread calls `progress` at
+// once and then every few tens of milliseconds (which keeps its window
+// alive), and cancels the work when it answers false; done, the work
+// reports once more how far it got. `error` gets the reason of a
+// failure, in Chinese.
 Outcome onServer(const QString &server, const Work &work, const Progress &progress, QString *error);
 
 } // namespace LongWork
