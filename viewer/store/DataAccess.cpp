@@ -309,7 +309,9 @@ bool TMainDataModule::openTables(QSqlDatabase &database, QStringList present, QS
     }
     // The recipes' pinyin (RecipeKeys.h), read from the list in hand.
     m_hasRecipeKeys = present.contains(QLatin1String("recipekeys")) && present.contains(QLatin1String("sourcekeys"));
-    m_hasSearchGrams = m_open[MainTable] && version >= 6 && restoreSearchGrams(database);
+    // The search pairs (SearchGrams.h), made again when lost.
+    m_hasSearchGrams = m_open[MainTable] && version >= 6
+        && (present.contains(QLatin1String("searchgrams"), Qt::CaseInsensitive) || restoreSearchGrams(database));
     return true;
 }
 
