@@ -331,11 +331,14 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
         return fail(control.cancelled() ? cancelled
                                         : QStringLiteral("无法记录菜谱包“%1”的搜索索引：%2").arg(fileName, engineError));
 
+    // Every recipe is in; what is left is quick unless the server stalls.
+    if (!control.proceed(total, total))
+        return fail(cancelled);
     const std::optional<RowLocator> row = insertTheme(database, job.info.Title, job.names, &engineError);
     if (!row)
         return fail(control.cancelled() ? cancelled
                                         : QStringLiteral("无法建立主题“%1”：%2").arg(job.info.Title, engineError));
-    if (!control.proceed(total, total) || !control.mayCommit())
+    if (!control.mayCommit())
         return fail(cancelled);
     if (!database.commit())
         return fail(StoreQuery::failure(StoreQuery::Step::Commit, database.lastError()));

@@ -158,6 +158,29 @@ TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
     first.waitForFinished();
 }
 
+// A viewer that goes over to another library answers later starts on that
+// one, and no longer on the one it left.
+TEST(ViewerLaunch, AViewerThatChangesLibraryAnswersForTheNewOne)
+{
+    QTemporaryDir library;
+    const QString server = QStringLiteral("host=/run/pg dbname=kitchen user=mama");
+    const auto answers = [&library](const QString &serverSetting) {
+        return SingleInstance("kitchenshelf", library.path(), ServerLibrary::identity(serverSetting)).isTaken(500);
+    };
+    ViewerLaunch launch;
+    ASSERT_FALSE(launch.handedOver(library.path()));
+    EXPECT_TRUE(answers(QString()));
+
+    launch.libraryChanged(library.path(), server);
+    EXPECT_TRUE(answers(server));
+    EXPECT_TRUE(answers(QStringLiteral("user=mama host=/run/pg dbname=kitchen")));
+    EXPECT_FALSE(answers(QString()));
+
+    launch.libraryChanged(library.path(), QString());
+    EXPECT_TRUE(answers(QString()));
+    EXPECT_FALSE(answers(server));
+}
+
 // The real program on a library on a server: a second start on that
 // library, its setting spelled another way, hands its package over; a
 // start on the local library or on another server library runs by itself.
