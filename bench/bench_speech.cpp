@@ -50,6 +50,9 @@ void BM_SpeechFirstBuffer(benchmark::State &state)
         while (output->writes() == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         speech.SpeechStopExecute();
+        // The window's event loop then runs what the click left queued:
+        // telling the synthesis thread of the reading, stopped by now.
+        QCoreApplication::processEvents();
     }
     state.counters["chars"] = double(RecipeSpeechText(row).size());
 }
@@ -77,8 +80,8 @@ void BM_EspeakFirstBuffer(benchmark::State &state)
 
 } // namespace
 
-// The first sound takes well under a millisecond and crosses two threads,
-// so each figure is the median of many repetitions.
+// The first sound takes well under a millisecond, so on a busy machine
+// each figure is the median of many repetitions.
 BENCHMARK(BM_EspeakFirstBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SpeechFirstBuffer)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
 

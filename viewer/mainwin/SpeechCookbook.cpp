@@ -36,15 +36,21 @@ void appendLines(QString &out, QStringView text)
 
 } // namespace
 
-QString RecipeSpeechHead(const CookbookRow &row, double servings)
+QString RecipeSpeechTitle(const CookbookRow &row, double servings)
 {
-    const QString source = ServingScale::scaleText(Gbk::decode(StringCryp::UnscrambleText(row.source)), servings);
     QString text;
-    text.reserve(row.name.size() + source.size() + 32);
     appendLines(text, row.name);
     const QString heading = ServingScale::factorHeading(servings);
     if (!heading.isEmpty())
         appendLines(text, heading);
+    return text;
+}
+
+QString RecipeSpeechIngredients(const CookbookRow &row, double servings)
+{
+    const QString source = ServingScale::scaleText(Gbk::decode(StringCryp::UnscrambleText(row.source)), servings);
+    QString text;
+    text.reserve(source.size() + 32);
     text.append(QStringLiteral("\r\n材料,\r\n"));
     appendLines(text, source);
     text.append(QStringLiteral("\r\n做法,\r\n"));
@@ -62,7 +68,7 @@ QString RecipeSpeechMethod(const CookbookRow &row)
 
 QString RecipeSpeechText(const CookbookRow &row, double servings)
 {
-    return RecipeSpeechHead(row, servings) + RecipeSpeechMethod(row);
+    return RecipeSpeechTitle(row, servings) + RecipeSpeechIngredients(row, servings) + RecipeSpeechMethod(row);
 }
 
 void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double servings)
@@ -71,9 +77,12 @@ void SpeakRecipe(SpeechVoice &voice, const CookbookRow &row, bool paused, double
         voice.resume();
         return;
     }
-    // The method, the long part, is made while the head is being read.
-    // The row's texts are shared with the copies, not copied.
-    voice.speakBuilt({[row, servings] { return RecipeSpeechHead(row, servings); },
+    // Each part is made when the reading comes to it: the first sound
+    // waits only for the name, and the method, the long part, is made
+    // while the rest is being read. The row's texts are shared with the
+    // copies, not copied.
+    voice.speakBuilt({[row, servings] { return RecipeSpeechTitle(row, servings); },
+                      [row, servings] { return RecipeSpeechIngredients(row, servings); },
                       [row] { return RecipeSpeechMethod(row); }});
 }
 

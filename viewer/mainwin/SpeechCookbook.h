@@ -17,8 +17,10 @@ class SpeechVoice;
 // factor is said after the name and the amounts are read scaled, as the
 // page shows them.
 QString RecipeSpeechText(const CookbookRow &row, double servings = 1);
-// Its two parts: name and ingredients, then the method.
-QString RecipeSpeechHead(const CookbookRow &row, double servings = 1);
+// Its three parts, each ending a line: the name (with the factor), the
+// ingredients between their headings, the method.
+QString RecipeSpeechTitle(const CookbookRow &row, double servings = 1);
+QString RecipeSpeechIngredients(const CookbookRow &row, double servings = 1);
 QString RecipeSpeechMethod(const CookbookRow &row);
 
 // Resumes the voice when it is paused, otherwise starts reading `row`.

@@ -52,13 +52,52 @@ void EspeakVoice::speakBuilt(const std::vector<TextPart> &parts)
     stop();
     m_queue = std::make_shared<PcmQueue>(qint64(m_rate) * 2 * AheadSeconds);
     m_output->begin(m_rate);
+    Job job{SpeechPieceWalk(parts), m_queue, {}, 0};
+    beginHere(job);
+    feed();
     {
         const std::lock_guard lock(m_jobMutex);
-        // A job not started yet was stopped above; this one replaces it.
-        m_job = Job{parts, m_queue};
+        m_job = std::move(job);
     }
-    m_jobPosted.notify_one();
+    // The synthesis thread is told once the event that started the
+    // reading has been handled: until then it would only compete with
+    // this thread for the engine and the processor, and a reading stopped
+    // or replaced within the same event never wakes it.
+    if (!m_wakePending) {
+        m_wakePending = true;
+        QMetaObject::invokeMethod(this, &EspeakVoice::wakeSynthesis, Qt::QueuedConnection);
+    }
     m_feedTimer.start();
+}
+
+void EspeakVoice::wakeSynthesis()
+{
+    m_wakePending = false;
+    bool posted = false;
+    {
+        const std::lock_guard lock(m_jobMutex);
+        posted = m_job.has_value();
+    }
+    if (posted)
+        m_jobPosted.notify_one();
+}
+
+void EspeakVoice::beginHere(Job &job)
+{
+    // Only the first part is made here, so that the caller never pays for
+    // the length of the text.
+    if (!job.pieces.nextInPart(&job.begun))
+        return;
+    QByteArray first;
+    const auto takeFirst = [&first](const qint16 *samples, int count) {
+        first = QByteArray(reinterpret_cast<const char *>(samples), qsizetype(count) * 2);
+        return false;
+    };
+    const std::optional<bool> spoken = MandarinSynth::synthesizeUnlessBusy(job.begun, takeFirst, EngineWait);
+    if (!spoken || !*spoken || first.isEmpty())
+        return; // the synthesis thread says all of it
+    job.begunSamples = first.size() / 2;
+    job.queue->push(std::move(first));
 }
 
 void EspeakVoice::pause()
@@ -86,6 +125,11 @@ void EspeakVoice::stop()
     m_paused = false;
     if (!m_queue)
         return;
+    {
+        // A reading the synthesis thread has not taken yet goes here.
+        const std::lock_guard lock(m_jobMutex);
+        m_job.reset();
+    }
     m_queue->drop();
     m_queue.reset();
     m_output->end();
@@ -143,15 +187,27 @@ void EspeakVoice::synthesisLoop()
             held.append(pcm);
             return !queue.dropped();
         };
+        // The piece begun in the caller's thread is said again from its
+        // start: espeak-ng cannot go on with a synthesis it stopped, and
+        // makes the same samples for the same text at its beginning.
+        qsizetype skip = job.begunSamples;
+        const auto takeRest = [&skip, &queue, &take](const qint16 *samples, int count) {
+            const int skipped = int(qMin<qsizetype>(skip, count));
+            skip -= skipped;
+            return skipped == count ? !queue.dropped() : take(samples + skipped, count - skipped);
+        };
         bool going = true;
-        for (size_t part = 0; going && part < job.parts.size() && !queue.dropped(); ++part) {
-            SpeechPieceCutter pieces(job.parts[part]());
-            for (QString piece; going && !queue.dropped() && pieces.next(&piece);) {
-                const bool spoken = MandarinSynth::synthesize(piece, take);
-                going = (held.isEmpty() || push(std::exchange(held, QByteArray()))) && spoken;
-            }
+        QString piece = job.begun;
+        bool havePiece = !piece.isEmpty();
+        while (going && !queue.dropped() && (havePiece || job.pieces.next(&piece))) {
+            havePiece = false;
+            const bool spoken = MandarinSynth::synthesize(piece, takeRest);
+            going = (held.isEmpty() || push(std::exchange(held, QByteArray()))) && spoken;
+            skip = 0;
         }
         queue.finish();
-        wake();
+        // A dropped reading has no one left to tell.
+        if (!queue.dropped())
+            wake();
     }
 }

@@ -13,7 +13,7 @@
 namespace MandarinSynth {
 namespace {
 
-std::mutex engineMutex;
+std::timed_mutex engineMutex;
 // Written once, under engineMutex, before `initialised` is set; read
 // without the lock afterwards, so asking never waits for a synthesis.
 std::atomic<bool> initialised = false;
@@ -79,9 +79,11 @@ int sampleRate()
     return ready() ? rate : 0;
 }
 
-bool synthesize(QStringView text, const SampleSink &take)
+namespace {
+
+// Expects engineMutex held.
+bool synthesizeLocked(QStringView text, const SampleSink &take)
 {
-    const std::lock_guard lock(engineMutex);
     if (!initialise())
         return false;
     const QByteArray utf8 = text.toUtf8();
@@ -97,6 +99,22 @@ bool synthesize(QStringView text, const SampleSink &take)
     // Dropping the rest from the sink ends the synthesis early; that is no
     // error of the engine.
     return status == ENS_OK || status == ENS_SPEECH_STOPPED;
+}
+
+} // namespace
+
+bool synthesize(QStringView text, const SampleSink &take)
+{
+    const std::lock_guard lock(engineMutex);
+    return synthesizeLocked(text, take);
+}
+
+std::optional<bool> synthesizeUnlessBusy(QStringView text, const SampleSink &take, std::chrono::microseconds wait)
+{
+    const std::unique_lock lock(engineMutex, wait);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return synthesizeLocked(text, take);
 }
 
 } // namespace MandarinSynth

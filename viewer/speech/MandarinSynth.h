@@ -3,7 +3,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 // espeak-ng's Mandarin voice, synthesising into 16-bit mono PCM in the
 // calling thread. espeak-ng is one engine per process, so the calls are
@@ -26,5 +28,9 @@ int sampleRate();
 // or espeak-ng reported an error.
 using SampleSink = std::function<bool(const qint16 *samples, int count)>;
 bool synthesize(QStringView text, const SampleSink &take);
+
+// The same, unless another thread keeps the engine for longer than
+// `wait`: then nothing is synthesised and the answer is empty.
+std::optional<bool> synthesizeUnlessBusy(QStringView text, const SampleSink &take, std::chrono::microseconds wait);
 
 } // namespace MandarinSynth

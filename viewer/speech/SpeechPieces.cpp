@@ -89,3 +89,29 @@ QStringList SpeechPieces(const QString &text, int maxChars)
         pieces.append(piece);
     return pieces;
 }
+
+SpeechPieceWalk::SpeechPieceWalk(std::vector<Part> parts, int maxChars)
+    : m_parts(std::move(parts))
+    , m_maxChars(maxChars)
+{
+}
+
+bool SpeechPieceWalk::next(QString *piece)
+{
+    while (!nextInPart(piece)) {
+        if (m_nextPart >= m_parts.size())
+            return false;
+        m_cutter.reset();
+    }
+    return true;
+}
+
+bool SpeechPieceWalk::nextInPart(QString *piece)
+{
+    if (!m_cutter) {
+        if (m_nextPart >= m_parts.size())
+            return false;
+        m_cutter.emplace(m_parts[m_nextPart++](), m_maxChars);
+    }
+    return m_cutter->next(piece);
+}

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 // A text as the synthesiser takes it: in pieces of about a sentence, so
 // that the first sound of a long text comes as quickly as that of a short
 // one and a stop takes effect within one piece.
@@ -30,3 +34,27 @@ private:
 
 // All pieces of `text` at once.
 QStringList SpeechPieces(const QString &text, int maxChars = 100);
+
+// The pieces of a text given in parts, one after the other. A part is
+// made only when the pieces come to it, and it ends a piece: cut it where
+// a line ends, and the pieces are those of the whole text.
+class SpeechPieceWalk
+{
+public:
+    using Part = std::function<QString()>;
+
+    explicit SpeechPieceWalk(std::vector<Part> parts = {}, int maxChars = 100);
+
+    // The next piece; false when every part is used up.
+    bool next(QString *piece);
+    // The same, but making no part after the one at hand (the first, when
+    // none is at hand yet): a caller that may look at little stops there,
+    // and next() goes on from where it stopped.
+    bool nextInPart(QString *piece);
+
+private:
+    std::vector<Part> m_parts;
+    size_t m_nextPart = 0;
+    std::optional<SpeechPieceCutter> m_cutter;
+    int m_maxChars;
+};

@@ -56,6 +56,32 @@ TEST(SpeechPieces, CutsAtSentencesAndLimitsAndSaysQuantitiesInWords)
         EXPECT_EQ(SpeechPieces(c.text, c.maxChars), c.expected) << c.what;
 }
 
+TEST(SpeechPieceWalk, PartsCutAtLineEndsGiveTheWholeTextsPiecesAndAreMadeOnlyWhenReached)
+{
+    const QStringList parts = {QStringLiteral("红烧肉\r\n"), QStringLiteral("\r\n材料,\r\n五花肉 1/2斤\r\n"),
+                               QStringLiteral("\r\n"), QStringLiteral("切块。焯水，炒糖色。\r\n")};
+    std::vector<int> made(size_t(parts.size()), 0);
+    std::vector<SpeechPieceWalk::Part> makers;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        makers.push_back([&parts, &made, i] {
+            ++made[size_t(i)];
+            return parts[i];
+        });
+    SpeechPieceWalk walk(makers);
+
+    QStringList pieces;
+    QString piece;
+    ASSERT_TRUE(walk.nextInPart(&piece));
+    pieces << piece;
+    EXPECT_FALSE(walk.nextInPart(&piece)) << "the first part has one piece";
+    EXPECT_EQ(made, (std::vector<int>{1, 0, 0, 0})) << "only the first part is made for the first piece";
+    while (walk.next(&piece))
+        pieces << piece;
+    EXPECT_EQ(pieces, SpeechPieces(parts.join(QString())));
+    EXPECT_EQ(made, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_FALSE(walk.nextInPart(&piece));
+}
+
 // Root mean square of 16-bit samples.
 double loudness(const QByteArray &pcm)
 {
@@ -99,6 +125,29 @@ TEST_F(RealVoice, ReadsAChineseRecipeIntoAudibleSound)
     // A few seconds of speech, not silence.
     EXPECT_GT(output->pcm().size() / 2, qsizetype(rate) * 3);
     EXPECT_GT(loudness(output->pcm()), 300.0);
+}
+
+TEST_F(RealVoice, TheFirstBufferIsFollowedByTheRestOfItsPieceWithNothingTwiceOrLeftOut)
+{
+    // The first buffer is made in this thread and the synthesis thread
+    // says the piece again, dropping what was handed over: the sound must
+    // run on as one synthesis of the piece does. espeak-ng gives the same
+    // samples for the same text over its first two buffers.
+    QByteArray direct;
+    ASSERT_TRUE(MandarinSynth::synthesize(QStringLiteral("番茄炒蛋"), [&direct](const qint16 *samples, int count) {
+        direct.append(reinterpret_cast<const char *>(samples), qsizetype(count) * 2);
+        return true;
+    }));
+    const qsizetype buffer = qsizetype(MandarinSynth::sampleRate()) * MandarinSynth::BufferMs / 1000 * 2;
+    ASSERT_GT(direct.size(), 2 * buffer);
+
+    QSignalSpy finished(voice.get(), &SpeechVoice::finished);
+    voice->speak(RecipeText);
+    EXPECT_GT(output->writes(), 0) << "the first sound is handed over before speak() returns";
+    ASSERT_TRUE(finished.wait(60000));
+    const qsizetype compared = buffer * 3 / 2;
+    ASSERT_GT(output->pcm().size(), compared);
+    EXPECT_EQ(output->pcm().left(compared), direct.left(compared));
 }
 
 TEST_F(RealVoice, PauseHaltsTheSoundAndResumeGoesOnToTheEnd)
