@@ -19,17 +19,19 @@ using StoreQuery::groupColumn;
 
 // The smallest value of `column` after `after` among the rows matching
 // the prefix condition; a null `after` starts from the smallest value,
-// nulls included (they sort first).
+// nulls included (they sort first). The rows are taken in the order of
+// `order`, which begins with `column`: the columns of the grouping index
+// that the other probes read, so that all of them touch the same pages.
 class NextValue
 {
 public:
-    NextValue(const QSqlDatabase &db, const QString &column, const QString &prefix)
+    NextValue(const QSqlDatabase &db, const QString &column, const QString &prefix, const QString &order)
         : m_first(db)
         , m_afterNull(db)
         , m_after(db)
     {
         const QString where = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" AND ");
-        const QString tail = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(column);
+        const QString tail = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(order);
         const QString head = QStringLiteral("SELECT %1 FROM Cookbook WHERE ").arg(column);
         m_first.prepare(head + (prefix.isEmpty() ? QStringLiteral("1") : prefix) + tail);
         m_afterNull.prepare(head + where + column + QStringLiteral(" IS NOT NULL") + tail);
@@ -89,8 +91,11 @@ QList<IndexKey> TMainDataModule::indexKeys(const QString &firstField, const QStr
             keys.append({q.value(0), q.value(1), q.value(2).toLongLong()});
         return keys;
     }
-    NextValue firstValues(database, first, QString());
-    NextValue secondValues(database, second, StoreEngine::sameAs(database, first));
+    // Ordered by both fields, the first field's values are probed in the
+    // pair's own index, not in another that merely begins with the field:
+    // on a large library that would read as many pages again.
+    NextValue firstValues(database, first, QString(), first + QStringLiteral(", ") + second);
+    NextValue secondValues(database, second, StoreEngine::sameAs(database, first), second);
     QSqlQuery firstRow(database);
     firstRow.setForwardOnly(true);
     // Within one pair the grouping index is in row order, so the first row
