@@ -46,7 +46,7 @@ public:
 private:
     struct Job
     {
-        SpeechPieceWalk pieces; // parts made on the synthesis thread
+        SpeechPieceWalk pieces; // the parts, made as the reading reaches them
         std::shared_ptr<PcmQueue> queue;
         QString begun; // the piece begun in the caller's thread, if any,
         qsizetype begunSamples = 0; // and how many of its samples are queued

@@ -27,10 +27,11 @@ public:
     // Starts reading `text`, dropping whatever was being read or paused.
     virtual void speak(const QString &text) = 0;
     // The same for the text the parts make, one after the other. A voice
-    // that synthesises on a thread of its own makes each part there when
-    // it comes to it, so a long text costs the caller nothing and the
-    // first sound waits only for the first part; this one makes them all
-    // at once. The parts must own what they read.
+    // that synthesises on a thread of its own makes each part when the
+    // reading comes to it (the first one, at most, in the caller's
+    // thread), so a long text costs the caller nothing and the first sound
+    // waits only for the first part; this one makes them all at once. The
+    // parts must own what they read and may run on any thread.
     using TextPart = std::function<QString()>;
     virtual void speakBuilt(const std::vector<TextPart> &parts)
     {
