@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 // A recipe whose text read aloud is about `chars` characters long.
@@ -88,7 +90,14 @@ BENCHMARK(BM_SpeechFirstBuffer)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks run in a shuffled order, so that a
+    // change in the machine's load while they run falls on the floor and
+    // on the reading alike. Given on the command line, the flag wins.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
