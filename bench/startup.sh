@@ -8,6 +8,13 @@
 # against their goals. Timing never fails the script: it exits non-zero only
 # when the viewer's window never appears.
 #
+# The floor of the memory figures is a bare page view (webviewfloor, built
+# with the benchmarks): a main window holding nothing but a Qt WebEngine
+# view of the viewer's start page, started with the viewer's browser
+# switches (printed by browserswitches). It runs in the same rounds and is
+# measured like the others; what the viewer holds beyond it is the
+# viewer's own.
+#
 #   bench/startup.sh [build-dir] [rounds]      (default: build, 7 rounds)
 #
 # With more than one round, one warm-up round of each program runs first
@@ -30,6 +37,8 @@ rounds=${2:-7}
 viewer="$build/bin/kitchenshelf"
 [[ -x $viewer ]] || { echo "no viewer at $viewer" >&2; exit 1; }
 anymeal=$(command -v anymeal || true)
+floor="$build/bench/webviewfloor"
+[[ -x $floor && -x $build/bench/browserswitches ]] || floor=
 warmup=$((rounds > 1 ? 1 : 0))
 
 work=$(mktemp -d)
@@ -211,7 +220,7 @@ measure() {
     local pss held windows_pss=- windows_held=-
     pss=$(pss_of_tree "$app_pid")
     held=$(held_of_tree "$app_pid")
-    [[ -n $windows ]] && pss_breakdown "$app_pid" >"$work/$name.breakdown"
+    pss_breakdown "$app_pid" >"$work/$name.breakdown"
     if [[ -n $windows ]]; then
         if open_windows "$app_pid"; then
             windows_pss=$(pss_of_tree "$app_pid")
@@ -262,19 +271,37 @@ run_anymeal() {
     echo "- - - - - -" >>"$out"
 }
 
+# The bare page view shows the start page of a throwaway program folder
+# like the viewer's, with the switches the viewer would give its browser.
+run_floor() {
+    local out=$1 home try
+    for try in 1 2; do
+        home=$(fresh_viewer_home)
+        QTWEBENGINE_CHROMIUM_FLAGS="$floor_switches" measure floor "$floor" "$home/front/front.htm" >>"$out"
+        [[ $(tail -n1 "$out") == "- - - - - -" ]] || return 0
+        sed -i '$d' "$out"
+    done
+    echo "- - - - - -" >>"$out"
+}
+floor_switches=
+[[ -z $floor ]] || floor_switches=$("$build/bench/browserswitches")
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-: >"$work/viewer.times"; : >"$work/anymeal.times"
+: >"$work/viewer.times"; : >"$work/anymeal.times"; : >"$work/floor.times"
 for ((r = 1 - warmup; r <= rounds; r++)); do
-    vout="$work/viewer.times"; aout="$work/anymeal.times"
-    if ((r < 1)); then vout=/dev/null; aout=/dev/null; label="warm-up"; else label="round $r"; fi
-    # Odd rounds start the viewer first, even rounds anymeal.
-    if [[ -n $anymeal ]] && ((r % 2 == 0)); then
-        echo "$label: anymeal" >&2; run_anymeal "$aout"
-        echo "$label: viewer" >&2; run_viewer "$vout"
-    else
-        echo "$label: viewer" >&2; run_viewer "$vout"
-        if [[ -n $anymeal ]]; then echo "$label: anymeal" >&2; run_anymeal "$aout"; fi
-    fi
+    vout="$work/viewer.times"; aout="$work/anymeal.times"; fout="$work/floor.times"
+    if ((r < 1)); then vout=/dev/null; aout=/dev/null; fout=/dev/null; label="warm-up"; else label="round $r"; fi
+    # Odd rounds start the viewer first and anymeal last, even rounds the
+    # other way round; the bare page view always in between.
+    order=(viewer floor anymeal)
+    ((r % 2 == 0)) && order=(anymeal floor viewer)
+    for program in "${order[@]}"; do
+        case $program in
+            viewer) echo "$label: viewer" >&2; run_viewer "$vout" ;;
+            floor) [[ -z $floor ]] || { echo "$label: bare page view" >&2; run_floor "$fout"; } ;;
+            anymeal) [[ -z $anymeal ]] || { echo "$label: anymeal" >&2; run_anymeal "$aout"; } ;;
+        esac
+    done
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -313,19 +340,32 @@ if [[ -n $anymeal ]]; then
     row anymeal "$a_shown ($(spread "$work/anymeal.times" 1))" "$a_settled ($(spread "$work/anymeal.times" 2))" \
         "$(mb "$a_pss") ($(spread "$work/anymeal.times" 3 1024))" "$(mb "$a_held") ($(spread "$work/anymeal.times" 4 1024))" - -
 fi
+if [[ -n $floor ]]; then
+    row webview "$(column_median "$work/floor.times" 1) ($(spread "$work/floor.times" 1))" \
+        "$(column_median "$work/floor.times" 2) ($(spread "$work/floor.times" 2))" \
+        "$(mb "$(column_median "$work/floor.times" 3)") ($(spread "$work/floor.times" 3 1024))" \
+        "$(mb "$(column_median "$work/floor.times" 4)") ($(spread "$work/floor.times" 4 1024))" - -
+    echo "(webview: a bare Qt WebEngine view of the same start page with the viewer's browser switches)"
+fi
 
 if [[ -s $work/viewer.breakdown ]]; then
     echo
     echo "the viewer's processes after start (last round), largest mappings below each:"
     cat "$work/viewer.breakdown"
 fi
+if [[ -n $floor && -s $work/floor.breakdown ]]; then
+    echo
+    echo "the bare page view's processes (last round):"
+    cat "$work/floor.breakdown"
+fi
 
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r == "-") ? "NOT MEASURED" : (r <= g) ? "ok" : "OVER" }'; }
 goal_line() { printf '%-58s %6s %6s  %-12s %s\n' "$1" "$2" "$3" "$(verdict "$2" "$3")" "${4:-}"; }
 # Ratios of column `a` of each round to column `b` of the same round; the
-# viewer's columns are 1-6, anymeal's 7-12.
-round_ratios() { paste -d' ' "$work/viewer.times" "$work/anymeal.times" | awk -v a="$1" -v b="$2" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
+# viewer's columns are 1-6, anymeal's 7-12, the bare page view's 13-18.
+round_ratios() { paste -d' ' "$work/viewer.times" "$work/anymeal.times" "$work/floor.times" | awk -v a="$1" -v b="$2" '$a != "-" && $b != "-" && $b > 0 { printf "%.3f\n", $a / $b }'; }
 [[ -s $work/anymeal.times ]] || awk '{ print "- - - - - -" }' "$work/viewer.times" >"$work/anymeal.times"
+[[ -s $work/floor.times ]] || awk '{ print "- - - - - -" }' "$work/viewer.times" >"$work/floor.times"
 ratio_goal() { goal_line "$1" "$(round_ratios "$2" "$3" | ratio_median)" "$4" "$(round_ratios "$2" "$3" | ratio_spread)"; }
 echo
 printf '%-58s %6s %6s  %-12s %s\n' "goal" ratio goal "" "spread over rounds"
@@ -340,5 +380,11 @@ if [[ -n $anymeal ]]; then
     ratio_goal "  the same, held" 4 10 2.0
 else
     echo "anymeal is not installed: no comparison (apt-get install anymeal)"
+fi
+if [[ -n $floor ]]; then
+    ratio_goal "viewer PSS against a bare WebEngine view" 3 15 1.3
+    ratio_goal "  the same, held" 4 16 1.3
+else
+    echo "no bare page view built ($build/bench/webviewfloor): no comparison with it"
 fi
 [[ $v_shown != - ]]
