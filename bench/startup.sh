@@ -124,6 +124,27 @@ held_of_tree() {
 }
 [[ -x $build/bench/pagesheld ]] || held_of_tree() { echo -; }
 
+# Ends a program and waits until its helper processes are gone too: one
+# left behind would share its library pages with the next program measured
+# and lower that one's PSS. A helper still there after 5 s is killed.
+stop_tree() {
+    local tree p left limit
+    tree=$(process_tree "$1")
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    limit=$(($(now_ms) + 5000))
+    while :; do
+        left=
+        for p in $tree; do
+            # A zombie has ended; whether anyone reaps it is not ours to wait for.
+            [[ -e /proc/$p && $(sed 's/.*) //; s/ .*//' "/proc/$p/stat" 2>/dev/null) != Z ]] && left+=" $p"
+        done
+        [[ -z $left ]] && return
+        (($(now_ms) < limit)) || { kill -9 $left 2>/dev/null || true; return; }
+        sleep 0.1
+    done
+}
+
 # Waits until a visible window of `pid` has a title starting with `title`
 # (or, with "gone", until none has); false after 20 s.
 wait_window() {
@@ -229,8 +250,7 @@ measure() {
             echo "$name: not every window opened; no figure after opening them" >&2
         fi
     fi
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
+    stop_tree "$app_pid"
     app_pid=
     echo "$((shown - start)) $((settled - start)) $pss $held $windows_pss $windows_held"
 }
