@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -34,8 +35,8 @@ constexpr int RecipeCount = 100000;
 
 std::unique_ptr<TMainDataModule> g_store;
 QString g_databasePath;
-// A copy of the library that the schema-step benchmark takes back to the
-// version before the recipes' pinyin, again and again.
+// The program folder the schema-step benchmark opens a file from before
+// the recipes' pinyin in, again and again.
 QString g_olderAppDir;
 
 void makeLibrary(const QString &appDir)
@@ -164,69 +165,134 @@ BENCHMARK(BM_SearchCookBookName_Initials)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Rare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCookBookSource_Common)->Unit(benchmark::kMillisecond);
 
-// The floor of opening a file from before the pinyin tables, which fills
-// the recipes' pinyin and then their character pairs (SearchGrams.h): the
-// same columns read by the engine and both worked out once, the pinyin by
-// a reader that has not met any character yet, as the step's reader has
-// not; nothing stored.
-void BM_ReadAndComputeKeys(benchmark::State &state)
+// A file from before the recipes' pinyin (no keys, no pairs), which both
+// benchmarks below copy before each round, outside the clock.
+QString g_olderFile;
+// The pairs the steps store for it, in key order.
+std::vector<std::pair<qint64, qint64>> g_stepGrams;
+
+// Puts the file from before the pinyin in the program folder `appDir`.
+void placeOlderFile(const QString &appDir)
 {
-    sqlite3 *engine = nullptr;
-    sqlite3_open_v2(g_databasePath.toUtf8().constData(), &engine, SQLITE_OPEN_READONLY, nullptr);
+    const QString path = appDir + "/data/cookbook.mdb";
+    QFile::remove(path);
+    QFile::copy(g_olderFile, path);
+}
+
+bool exec(sqlite3 *engine, const char *sql)
+{
+    return sqlite3_exec(engine, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The floor of opening a file from before the pinyin tables, which fills
+// the recipes' pinyin and then their pairs (SearchGrams.h): the same
+// columns read by the engine and both worked out once, the pinyin by a
+// reader that has not met any character yet, as the step's reader has
+// not; the keys stored as they come, and the same pair rows as the steps
+// store, put in key order beforehand, one row a statement; one
+// transaction, through the engine's own prepared statements.
+void BM_ReadComputeAndStoreKeys(benchmark::State &state)
+{
+    QTemporaryDir appDir;
+    QDir().mkpath(appDir.path() + "/data");
+    const QByteArray path = (appDir.path() + "/data/cookbook.mdb").toUtf8();
+    if (g_stepGrams.empty())
+        state.SkipWithError("the steps stored no pairs");
     for (auto _ : state) {
+        state.PauseTiming();
+        placeOlderFile(appDir.path());
+        state.ResumeTiming();
+        sqlite3 *engine = nullptr;
+        sqlite3_open_v2(path.constData(), &engine, SQLITE_OPEN_READWRITE, nullptr);
+        const bool made = exec(engine, "BEGIN")
+            && exec(engine, "CREATE TABLE recipekeys (id INTEGER PRIMARY KEY, namepinyin TEXT NOT NULL DEFAULT '', "
+                            "nameinitials TEXT NOT NULL DEFAULT '') STRICT")
+            && exec(engine, "CREATE TABLE sourcekeys (id INTEGER PRIMARY KEY, sourcepinyin TEXT NOT NULL "
+                            "DEFAULT '') STRICT")
+            && exec(engine, "CREATE TABLE searchgrams (gram INTEGER NOT NULL, id INTEGER NOT NULL, "
+                            "PRIMARY KEY (gram, id)) WITHOUT ROWID");
+        if (!made)
+            state.SkipWithError("tables not made");
         PinyinReader reader;
         sqlite3_stmt *stmt = nullptr;
+        sqlite3_stmt *nameKeys = nullptr;
+        sqlite3_stmt *sourceKeys = nullptr;
         sqlite3_prepare_v2(engine, "SELECT id, name, source FROM Cookbook", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(engine, "INSERT INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?)", -1,
+                           &nameKeys, nullptr);
+        sqlite3_prepare_v2(engine, "INSERT INTO sourcekeys (id, sourcepinyin) VALUES (?, ?)", -1, &sourceKeys,
+                           nullptr);
         qsizetype letters = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(stmt, 0);
             const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
                                                    sqlite3_column_bytes(stmt, 1));
             const QByteArray scrambled(static_cast<const char *>(sqlite3_column_blob(stmt, 2)),
                                        sqlite3_column_bytes(stmt, 2));
             const QByteArray source = StringCryp::UnscrambleText(scrambled);
             const RecipeKeys keys = reader.keysFor(name, Gbk::decode(source));
-            letters += keys.namePinyin.size() + keys.sourcePinyin.size();
-            letters += qsizetype(SearchGrams::ofName(name).size() + SearchGrams::ofSource(source).size());
+            letters += qsizetype(SearchGrams::ofName(name).size() + SearchGrams::ofSource(source).size()
+                                 + SearchGrams::ofSound(keys.namePinyin).size()
+                                 + SearchGrams::ofSound(keys.sourcePinyin, SearchGrams::Spelled::Source).size());
+            sqlite3_bind_int64(nameKeys, 1, id);
+            sqlite3_bind_text(nameKeys, 2, keys.namePinyin.constData(), int(keys.namePinyin.size()), SQLITE_STATIC);
+            sqlite3_bind_text(nameKeys, 3, keys.nameInitials.constData(), int(keys.nameInitials.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int64(sourceKeys, 1, id);
+            sqlite3_bind_text(sourceKeys, 2, keys.sourcePinyin.constData(), int(keys.sourcePinyin.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(nameKeys) != SQLITE_DONE || sqlite3_step(sourceKeys) != SQLITE_DONE)
+                state.SkipWithError("keys refused");
+            sqlite3_reset(nameKeys);
+            sqlite3_reset(sourceKeys);
         }
         sqlite3_finalize(stmt);
+        sqlite3_finalize(nameKeys);
+        sqlite3_finalize(sourceKeys);
+        sqlite3_stmt *pair = nullptr;
+        sqlite3_prepare_v2(engine, "INSERT INTO searchgrams (gram, id) VALUES (?, ?)", -1, &pair, nullptr);
+        for (const auto &[gram, id] : g_stepGrams) {
+            sqlite3_bind_int64(pair, 1, gram);
+            sqlite3_bind_int64(pair, 2, id);
+            if (sqlite3_step(pair) != SQLITE_DONE)
+                state.SkipWithError("pair refused");
+            sqlite3_reset(pair);
+        }
+        sqlite3_finalize(pair);
+        if (!exec(engine, "COMMIT"))
+            state.SkipWithError("not committed");
+        sqlite3_close(engine);
         benchmark::DoNotOptimize(letters);
     }
-    sqlite3_close(engine);
+    state.counters["pairs_per_recipe"] = double(g_stepGrams.size()) / RecipeCount;
 }
 
 // Opening a library of the version before the pinyin: the steps read every
-// recipe, work out its pinyin and its character pairs and store them.
-// Taking the file back is not timed.
+// recipe, work out its pinyin and its pairs and store them. Putting the
+// older file in place is not timed.
 void BM_SchemaStepRecipeKeys(benchmark::State &state)
 {
-    const QString path = g_olderAppDir + "/data/cookbook.mdb";
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
-            db.setDatabaseName(path);
-            db.open();
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TRIGGER recipekeys_delete"));
-            q.exec(QStringLiteral("DROP TABLE recipekeys"));
-            q.exec(QStringLiteral("DROP TABLE sourcekeys"));
-            q.exec(QStringLiteral("PRAGMA user_version = 3")); // the version before the pinyin tables
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        placeOlderFile(g_olderAppDir);
         state.ResumeTiming();
         {
             TMainDataModule store(g_olderAppDir);
             store.OpenMDBExecute();
-            benchmark::DoNotOptimize(store.schemaVersion());
+            if (store.schemaVersion() != TMainDataModule::SchemaVersion)
+                state.SkipWithError("the file was not brought forward");
         }
     }
+    // What the rows add to the file.
+    const QString path = g_olderAppDir + "/data/cookbook.mdb";
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["older_file_MB"] = double(QFileInfo(g_olderFile).size()) / 1e6;
 }
 
-BENCHMARK(BM_ReadAndComputeKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadComputeAndStoreKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemaStepRecipeKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -236,7 +302,27 @@ int main(int argc, char **argv)
     QTemporaryDir olderDir;
     g_olderAppDir = olderDir.path();
     QDir().mkpath(g_olderAppDir + "/data");
-    QFile::copy(g_databasePath, g_olderAppDir + "/data/cookbook.mdb");
+    g_olderFile = g_olderAppDir + "/older.mdb";
+    QFile::copy(g_databasePath, g_olderFile);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(g_olderFile);
+        db.open();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT gram, id FROM searchgrams ORDER BY gram, id"));
+        while (q.next())
+            g_stepGrams.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+        q.finish();
+        // The version before the pinyin tables, as such a file is: none
+        // of the tables of the later versions, no space left from them.
+        for (const char *statement : {"DROP TRIGGER recipekeys_delete", "DROP TABLE recipekeys",
+                                      "DROP TABLE sourcekeys", "DROP TABLE searchgrams", "PRAGMA user_version = 3",
+                                      "VACUUM"})
+            q.exec(QString::fromLatin1(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
     {
         // ICU compiles its rules the first time a process asks for them;
         // no caller pays that twice, so neither benchmark does.

@@ -76,6 +76,9 @@ SEARCH_PAIR(SourceFew, Source, "鲍鱼")
 SEARCH_PAIR(SourceMany, Source, "松茸")
 SEARCH_PAIR(PinyinFew, Name, "congyoubanmian")
 SEARCH_PAIR(PinyinMany, Name, "lawei")
+// Ingredients typed as pinyin: the few-hit and many-hit ingredients above.
+SEARCH_PAIR(SourcePinyinFew, Source, "baoyu")
+SEARCH_PAIR(SourcePinyinMany, Source, "songrong")
 
 // The floor: one prepared statement of the engine finding a recipe by its
 // key and reading its name, at 100,000 recipes.

@@ -509,19 +509,20 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
         return failed();
     const RowLocator locator = *inserted;
     announce(RecipesChanged);
+    // The pinyin worked out once, for its own tables and for the pairs.
+    const RecipeKeys keys = m_hasRecipeKeys
+        ? PinyinReader::shared().keysFor(row.name, Gbk::decode(StringCryp::UnscrambleText(row.source)))
+        : RecipeKeys();
     if (m_hasSearchGrams) {
         SearchGrams::Writer grams(database);
         QByteArray buffer;
-        grams.add(locator, row.name, StringCryp::UnscrambleInto(row.source, buffer),
-                  m_hasRecipeKeys ? PinyinReader::shared().spell(row.name) : QByteArray());
+        grams.add(locator, row.name, StringCryp::UnscrambleInto(row.source, buffer), keys.namePinyin,
+                  keys.sourcePinyin);
         if (!grams.flush(error))
             return failed();
     }
-    if (m_hasRecipeKeys) {
-        const QString source = Gbk::decode(StringCryp::UnscrambleText(row.source));
-        if (!RecipeKeysTable::write(database, locator, row.name, source, error))
-            return failed();
-    }
+    if (m_hasRecipeKeys && !RecipeKeysTable::Writer(database).write(locator, keys, error))
+        return failed();
     if (own && !StoreQuery::commit(database, error))
         return std::nullopt;
     return locator;

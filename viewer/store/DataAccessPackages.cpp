@@ -300,12 +300,14 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
         insert.bindValue(8, value(row, Season));
         if (insert.exec()) {
             const std::optional<RowLocator> id = StoreQuery::insertedId(insert);
-            if (keys && (!id || !keys->write(*id, name, value(row, Source), &engineError)))
+            // The pinyin worked out once, for its own tables and for the pairs.
+            const RecipeKeys spelled = keys ? PinyinReader::shared().keysFor(name, value(row, Source)) : RecipeKeys();
+            if (keys && (!id || !keys->write(*id, spelled, &engineError)))
                 return fail(QStringLiteral("无法导入第 %1 个菜谱“%2”：%3").arg(row + 1).arg(name, engineError));
             // The text as the search sees it: unscrambled from what is stored.
             if (grams && id)
-                grams->add(*id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled),
-                           keys ? PinyinReader::shared().spell(name) : QByteArray());
+                grams->add(*id, name, StringCryp::UnscrambleInto(scrambledSource, unscrambled), spelled.namePinyin,
+                           spelled.sourcePinyin);
             continue;
         }
         if (control.cancelled())

@@ -71,6 +71,33 @@ struct Statement
     Statement &operator=(const Statement &) = delete;
 };
 
+// One read transaction over a whole search of a local library: the many
+// small reads of an indexed search then share one lock of the file and
+// the pages the engine holds, instead of taking and checking them each.
+// Inside a transaction of the caller's, that one is used.
+class ReadTogether
+{
+public:
+    explicit ReadTogether(const QSqlDatabase &db)
+        : m_engine(StoreEngine::handle(db))
+    {
+        m_own = m_engine && sqlite3_get_autocommit(m_engine)
+            && sqlite3_exec(m_engine, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ReadTogether()
+    {
+        // Nothing was written: ending it either way leaves the file as it was.
+        if (m_own && sqlite3_exec(m_engine, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_engine, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTogether(const ReadTogether &) = delete;
+    ReadTogether &operator=(const ReadTogether &) = delete;
+
+private:
+    sqlite3 *m_engine;
+    bool m_own = false;
+};
+
 // The recipes that may hold a key: a subquery of searchgrams, with its
 // values bound from `next` on.
 QByteArray candidatesOf(const SearchGrams::Probe &probe)
@@ -222,6 +249,7 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
     // Names are read as UTF-8. A UTF-8 key found in UTF-8 bytes always
     // stands on whole characters, so the bytes are searched as they are.
     const QByteArray utf8Key = key.toUtf8();
+    const ReadTogether together(db());
     const QByteArray simplified = simplifiedKey(key).toUtf8();
     const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Name, key);
     std::vector<SearchGrams::Probe> probes{SearchGrams::probeName(key)};
@@ -240,6 +268,7 @@ bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> 
         return true;
     const QByteArray bytes = gbkKey(key);
     const QByteArray simplified = gbkKey(simplifiedKey(key));
+    const ReadTogether together(db());
     const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Source, key);
     if (bytes.isEmpty() && simplified.isEmpty() && bySound.isEmpty())
         return true;

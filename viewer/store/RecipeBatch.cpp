@@ -62,7 +62,7 @@ bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &packa
                                  recipeColumns, nullptr))
         return false;
 
-    QList<QByteArray> spelledNames; // the names' pinyin, which the search pairs hold too
+    QList<RecipeKeys> spelled; // the pinyin, which the search pairs hold too
     if (withKeys) {
         ServerArray namePinyin(ServerArray::Of::Text);
         ServerArray nameInitials(ServerArray::Of::Text);
@@ -72,7 +72,7 @@ bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &packa
             namePinyin.append(keys.namePinyin);
             nameInitials.append(keys.nameInitials);
             sourcePinyin.append(keys.sourcePinyin);
-            spelledNames.append(keys.namePinyin);
+            spelled.append(keys);
         }
         if (!StoreEngine::execServer(database,
                                      "INSERT INTO recipekeys (id, namepinyin, nameinitials) "
@@ -89,7 +89,8 @@ bool insert(QSqlDatabase &database, const QList<Row> &rows, const QString &packa
         QByteArray buffer;
         for (qsizetype r = 0; r < rows.size(); ++r)
             grams->add(id[r], rows[r].name, StringCryp::UnscrambleInto(rows[r].source, buffer),
-                       withKeys ? QByteArrayView(spelledNames[r]) : QByteArrayView());
+                       withKeys ? QByteArrayView(spelled[r].namePinyin) : QByteArrayView(),
+                       withKeys ? QByteArrayView(spelled[r].sourcePinyin) : QByteArrayView());
     }
     return true;
 }

@@ -63,6 +63,65 @@ bool exec(QSqlQuery &q, const char *sql, QString *error)
 
 } // namespace
 
+namespace {
+
+// The keys of every recipe of a local file, read and written through
+// statements of the engine's own: a file of 100,000 recipes would spend
+// more time wrapping values for Qt than working out their pinyin.
+bool fillThroughEngine(sqlite3 *engine, PinyinReader &reader, QString *error)
+{
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_stmt *name = nullptr;
+    sqlite3_stmt *source = nullptr;
+    const auto finish = [&](bool ok) {
+        if (!ok && error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(rows);
+        sqlite3_finalize(name);
+        sqlite3_finalize(source);
+        return ok;
+    };
+    if (sqlite3_prepare_v2(engine, "SELECT id, name, source FROM Cookbook ORDER BY id", -1, &rows, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v2(engine,
+                              "INSERT INTO recipekeys (id, namepinyin, nameinitials) VALUES (?, ?, ?) "
+                              "ON CONFLICT (id) DO UPDATE SET namepinyin = excluded.namepinyin, "
+                              "nameinitials = excluded.nameinitials",
+                              -1, &name, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v2(engine,
+                              "INSERT INTO sourcekeys (id, sourcepinyin) VALUES (?, ?) "
+                              "ON CONFLICT (id) DO UPDATE SET sourcepinyin = excluded.sourcepinyin",
+                              -1, &source, nullptr)
+            != SQLITE_OK)
+        return finish(false);
+    const auto bindText = [](sqlite3_stmt *stmt, int at, const QByteArray &ascii) {
+        sqlite3_bind_text(stmt, at, ascii.constData(), int(ascii.size()), SQLITE_TRANSIENT);
+    };
+    QByteArray buffer;
+    int step;
+    while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(rows, 0);
+        const QString recipeName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, 1)),
+                                                     sqlite3_column_bytes(rows, 1));
+        const QByteArrayView scrambled(static_cast<const char *>(sqlite3_column_blob(rows, 2)),
+                                       sqlite3_column_bytes(rows, 2));
+        const RecipeKeys keys = reader.keysFor(recipeName, Gbk::decode(StringCryp::UnscrambleInto(scrambled, buffer)));
+        sqlite3_bind_int64(name, 1, id);
+        bindText(name, 2, keys.namePinyin);
+        bindText(name, 3, keys.nameInitials);
+        sqlite3_bind_int64(source, 1, id);
+        bindText(source, 2, keys.sourcePinyin);
+        if (sqlite3_step(name) != SQLITE_DONE || sqlite3_step(source) != SQLITE_DONE)
+            return finish(false);
+        sqlite3_reset(name);
+        sqlite3_reset(source);
+    }
+    return finish(step == SQLITE_DONE);
+}
+
+} // namespace
+
 bool exists(const QSqlDatabase &db)
 {
     const QStringList tables = StoreEngine::tableNames(db);
@@ -122,6 +181,8 @@ bool addTo(QSqlDatabase &database, PinyinReader &reader, QString *error)
     if (!deletesFollow)
         return false;
 
+    if (StoreEngine::handle(database))
+        return fillThroughEngine(StoreEngine::handle(database), reader, error);
     QSqlQuery rows(database);
     rows.setForwardOnly(true);
     if (!rows.exec(QStringLiteral("SELECT id, name, source FROM Cookbook ORDER BY id"))) {
@@ -155,10 +216,58 @@ bool Writer::write(RowLocator id, const QString &name, const QString &sourceText
     return m_inserts->insert(id, PinyinReader::shared().keysFor(name, sourceText), error);
 }
 
+bool Writer::write(RowLocator id, const RecipeKeys &keys, QString *error)
+{
+    return m_inserts->insert(id, keys, error);
+}
+
 bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QString &sourceText, QString *error)
 {
     return Writer(db).write(id, name, sourceText, error);
 }
+
+namespace {
+
+QByteArrayView text(sqlite3_stmt *stmt, int column)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+}
+
+// The recipes among those the probe names whose name (or ingredient
+// text) the key matches, in id order; nothing when the engine failed.
+std::optional<QList<RowLocator>> matchingAmong(sqlite3 *engine, Column column, const PinyinKey &key,
+                                               const SearchGrams::SoundProbe &probe, const QSqlDatabase &db)
+{
+    const std::optional<std::vector<qint64>> candidates = SearchGrams::candidates(db, probe);
+    if (!candidates)
+        return std::nullopt;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = column == Column::Name ? "SELECT namepinyin, nameinitials FROM recipekeys WHERE id = ?"
+                                             : "SELECT sourcepinyin FROM sourcekeys WHERE id = ?";
+    if (sqlite3_prepare_v2(engine, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    QList<RowLocator> ids;
+    bool failed = false;
+    for (const qint64 id : *candidates) {
+        sqlite3_bind_int64(stmt, 1, id);
+        const int step = sqlite3_step(stmt);
+        const bool found = step == SQLITE_ROW
+            && (column == Column::Name ? key.matchesName(text(stmt, 0), text(stmt, 1)) : key.matches(text(stmt, 0)));
+        if (found)
+            ids.append(id);
+        failed = failed || (step != SQLITE_ROW && step != SQLITE_DONE);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (failed)
+        return std::nullopt;
+    return ids;
+}
+
+} // namespace
 
 QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key, bool narrowed)
 {
@@ -170,34 +279,29 @@ QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKe
         return ServerSearch::matchingBySound(db, column, key, narrowed);
     const char *plain = column == Column::Name ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
                                                : "SELECT id, sourcepinyin FROM sourcekeys";
-    const std::vector<qint64> any =
-        narrowed && column == Column::Name ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
-    QByteArray sql = plain;
-    if (!any.empty()) {
-        sql += " WHERE id IN (SELECT id FROM searchgrams WHERE gram IN (?";
-        sql += QByteArray(", ?").repeated(qsizetype(any.size()) - 1) + "))";
+    if (narrowed) {
+        const SearchGrams::SoundProbe probe = SearchGrams::probeSound(
+            key.letters(), column == Column::Name ? SearchGrams::Spelled::Name : SearchGrams::Spelled::Source);
+        if (!probe.isEmpty()) {
+            const std::optional<QList<RowLocator>> found = matchingAmong(engine, column, key, probe, db);
+            if (found)
+                return *found;
+        }
     }
-    sql += " ORDER BY id";
+    const QByteArray sql = QByteArray(plain) + " ORDER BY id";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return any.empty() ? ids : matching(db, column, key, false);
+        return ids;
     }
-    for (size_t i = 0; i < any.size(); ++i)
-        sqlite3_bind_int64(stmt, int(i) + 1, any[i]);
-    auto view = [stmt](int i) {
-        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
-    };
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const bool found = column == Column::Name ? key.matchesName(view(1), view(2)) : key.matches(view(1));
+        const bool found = column == Column::Name ? key.matchesName(text(stmt, 1), text(stmt, 2))
+                                                  : key.matches(text(stmt, 1));
         if (found)
             ids.append(sqlite3_column_int64(stmt, 0));
     }
     sqlite3_finalize(stmt);
-    // A damaged side table: every recipe is read instead.
-    if (step != SQLITE_DONE && !any.empty())
-        return matching(db, column, key, false);
     return ids;
 }
 

@@ -16,6 +16,7 @@
 
 class PinyinKey;
 class PinyinReader;
+struct RecipeKeys;
 
 namespace RecipeKeysTable {
 
@@ -36,6 +37,8 @@ public:
     explicit Writer(const QSqlDatabase &db);
     ~Writer();
     bool write(RowLocator id, const QString &name, const QString &sourceText, QString *error);
+    // Keys the caller worked out already (PinyinReader::keysFor).
+    bool write(RowLocator id, const RecipeKeys &keys, QString *error);
 
 private:
     struct Inserts;
@@ -49,7 +52,7 @@ bool write(const QSqlDatabase &db, RowLocator id, const QString &name, const QSt
 enum class Column { Name, Source };
 
 // Ids, in table order, of the recipes whose name (or ingredient text) the
-// key matches by its sound. With `narrowed` a name search reads only the
+// key matches by its sound. With `narrowed` a search reads only the
 // recipes searchgrams names for the key (SearchGrams.h), or all of them
 // when that table fails it.
 QList<RowLocator> matching(const QSqlDatabase &db, Column column, const PinyinKey &key, bool narrowed = false);

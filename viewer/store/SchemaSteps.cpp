@@ -81,6 +81,11 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
     return true;
 }
 
+bool leaveToNextStep(QSqlDatabase &, QString *)
+{
+    return true;
+}
+
 // One entry per version after the first, in order; the last one is
 // TMainDataModule::SchemaVersion.
 const std::vector<Step> &steps()
@@ -90,7 +95,10 @@ const std::vector<Step> &steps()
         {3, uniquePackageFileNames},
         {4, RecipeKeysTable::addTo}, // the recipes' pinyin, for searching by sound
         {5, addGroupingIndexes},
-        {6, SearchGrams::addTo}, // pairs of characters, so a search reads only the recipes that may hold its key
+        // Pairs of characters, so a search reads only the recipes that may
+        // hold its key: built by the next step, which every file taken
+        // through this one also takes.
+        {6, leaveToNextStep},
         // The pairs built again from the recipes: libraries whose step 6
         // left them out or filled them by an older rule get today's.
         {7, SearchGrams::addTo},

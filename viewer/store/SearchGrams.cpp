@@ -1,6 +1,8 @@
 #include "SearchGrams.h"
 
 #include "PinyinKeys.h"
+#include "PinyinSyllables.h"
+#include "RecipeKeys.h"
 #include "ServerSearchGrams.h"
 #include "StoreEngine.h"
 #include "StoreQuery.h"
@@ -101,16 +103,61 @@ bool exec(QSqlQuery &q, const QString &sql, QString *error)
     return false;
 }
 
-// The syllable starts of a spelled name (letters, ' ' between syllables,
-// '/' between runs).
-std::vector<qint64> soundOf(QByteArrayView spelled)
+qint64 twoLetters(QByteArrayView syllable)
+{
+    return (qint64(uchar(syllable[0])) << 8) | uchar(syllable[1]);
+}
+
+qint64 initial(QByteArrayView syllable)
+{
+    return uchar(syllable[0]);
+}
+
+// The field of a sound row of a name's kind, for the text spelled.
+Field of(Field kind, Spelled what)
+{
+    return what == Spelled::Name ? kind : Field(int(kind) + SourceSound);
+}
+
+qint64 headOf(QByteArrayView syllable, Spelled what)
+{
+    return gram(of(Field::SyllableHead, what), initial(syllable),
+                syllable.size() > 1 ? qint64(uchar(syllable[1])) + 1 : EndMark);
+}
+
+// The row of two neighbouring syllables (or pieces of a key) that says
+// most about them: the pair of initials, or with two letters of the first
+// (and of the second).
+qint64 neighboursOf(QByteArrayView first, QByteArrayView second, Spelled what)
+{
+    if (first.size() < 2)
+        return gram(of(Field::SyllablePair, what), initial(first), initial(second) + 1);
+    if (second.size() < 2)
+        return gram(of(Field::HeadAndInitial, what), twoLetters(first), initial(second) + 1);
+    return gram(of(Field::TwoHeads, what), twoLetters(first), twoLetters(second) + 1);
+}
+
+qint64 tripleOf(QByteArrayView first, QByteArrayView second, QByteArrayView third, Spelled what)
+{
+    return gram(of(Field::SyllableTriple, what), (initial(first) << 8) | initial(second), initial(third) + 1);
+}
+
+qint64 oddSyllable(Spelled what)
+{
+    return gram(of(Field::OddSyllable, what), 0, EndMark);
+}
+
+// The sound rows of a spelled text (letters, ' ' between syllables, '/'
+// between runs).
+std::vector<qint64> soundOf(QByteArrayView spelled, Spelled what)
 {
     std::vector<qint64> grams;
-    char previousInitial = 0; // of the syllable before, in this run
+    // The two syllables before this one in its run, the nearer first.
+    QByteArrayView before[2];
     for (qsizetype i = 0; i < spelled.size();) {
         const char c = spelled[i];
         if (c == '/') {
-            previousInitial = 0;
+            before[0] = before[1] = {};
             ++i;
             continue;
         }
@@ -121,13 +168,23 @@ std::vector<qint64> soundOf(QByteArrayView spelled)
         qsizetype end = i;
         while (end < spelled.size() && spelled[end] != ' ' && spelled[end] != '/')
             ++end;
-        const qint64 second = end - i > 1 ? qint64(uchar(spelled[i + 1])) + 1 : EndMark;
-        grams.push_back(gram(Field::SyllableHead, uchar(c), second));
-        if (previousInitial)
-            grams.push_back(gram(Field::SyllablePair, uchar(previousInitial), qint64(uchar(c)) + 1));
-        if (end - i > MaxSyllable)
-            grams.push_back(gram(Field::LongSyllable, 0, EndMark));
-        previousInitial = c;
+        const QByteArrayView syllable = spelled.sliced(i, end - i);
+        grams.push_back(headOf(syllable, what));
+        if (!PinyinSyllables::isSyllable(syllable))
+            grams.push_back(oddSyllable(what));
+        if (!before[0].isEmpty()) {
+            const QByteArrayView previous = before[0];
+            grams.push_back(gram(of(Field::SyllablePair, what), initial(previous), initial(syllable) + 1));
+            if (previous.size() > 1) {
+                grams.push_back(gram(of(Field::HeadAndInitial, what), twoLetters(previous), initial(syllable) + 1));
+                if (syllable.size() > 1)
+                    grams.push_back(gram(of(Field::TwoHeads, what), twoLetters(previous), twoLetters(syllable) + 1));
+            }
+            if (!before[1].isEmpty())
+                grams.push_back(tripleOf(before[1], previous, syllable, what));
+        }
+        before[1] = before[0];
+        before[0] = syllable;
         i = end;
     }
     std::sort(grams.begin(), grams.end());
@@ -135,33 +192,151 @@ std::vector<qint64> soundOf(QByteArrayView spelled)
     return grams;
 }
 
+// The ways a key's letters are cut into pieces that are starts of
+// syllables, each way as far as its first few pieces, and what each asks
+// of a name.
+class SoundCuts
+{
+public:
+    SoundCuts(QByteArrayView letters, Spelled what)
+        : m_letters(letters)
+        , m_what(what)
+        , m_finishes(size_t(letters.size()) + 1, false)
+    {
+        // Whether the letters from each place on can be cut at all.
+        const qsizetype n = letters.size();
+        m_finishes[size_t(n)] = true;
+        for (qsizetype at = n - 1; at >= 0; --at) {
+            for (qsizetype length = 1; at + length <= n && !m_finishes[size_t(at)]; ++length) {
+                if (!PinyinSyllables::startsSyllable(letters.sliced(at, length)))
+                    break;
+                m_finishes[size_t(at)] = m_finishes[size_t(at + length)];
+            }
+        }
+    }
+
+    // The groups of the ways cut into at most `pieces` pieces, each way
+    // cut off after that many; none when there are more than `most`.
+    std::optional<std::vector<std::vector<qint64>>> groups(int pieces, size_t most)
+    {
+        m_groups.clear();
+        m_pieces.clear();
+        m_most = most;
+        m_depth = pieces;
+        m_tooMany = false;
+        if (m_finishes[0])
+            cut(0);
+        if (m_tooMany)
+            return std::nullopt;
+        std::vector<std::vector<qint64>> kept;
+        // A group holding all of another's rows names fewer recipes: the
+        // other one names them already.
+        std::sort(m_groups.begin(), m_groups.end(),
+                  [](const auto &a, const auto &b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+        for (const std::vector<qint64> &group : m_groups) {
+            const bool covered = std::any_of(kept.begin(), kept.end(), [&](const std::vector<qint64> &k) {
+                return std::includes(group.begin(), group.end(), k.begin(), k.end());
+            });
+            if (!covered)
+                kept.push_back(group);
+        }
+        return kept;
+    }
+
+private:
+    void cut(qsizetype at)
+    {
+        if (m_tooMany)
+            return;
+        if (at == m_letters.size() || int(m_pieces.size()) == m_depth) {
+            addGroup();
+            return;
+        }
+        for (qsizetype length = 1; at + length <= m_letters.size(); ++length) {
+            const QByteArrayView piece = m_letters.sliced(at, length);
+            if (!PinyinSyllables::startsSyllable(piece))
+                break;
+            if (!m_finishes[size_t(at + length)])
+                continue;
+            m_pieces.push_back(piece);
+            cut(at + length);
+            m_pieces.pop_back();
+        }
+    }
+
+    void addGroup()
+    {
+        std::vector<qint64> group;
+        const size_t k = m_pieces.size();
+        if (k == 1) {
+            // One syllable's start: its first two letters, the key being
+            // two letters at least.
+            group.push_back(headOf(m_pieces[0], m_what));
+        } else if (k == 2) {
+            group.push_back(neighboursOf(m_pieces[0], m_pieces[1], m_what));
+            if (m_pieces[0].size() < 2 && m_pieces[1].size() > 1)
+                group.push_back(headOf(m_pieces[1], m_what));
+        } else {
+            for (size_t j = 0; j + 2 < k; ++j)
+                group.push_back(tripleOf(m_pieces[j], m_pieces[j + 1], m_pieces[j + 2], m_what));
+            // The pairs of initials are in the triples already.
+            for (size_t j = 0; j + 1 < k; ++j) {
+                if (m_pieces[j].size() > 1)
+                    group.push_back(neighboursOf(m_pieces[j], m_pieces[j + 1], m_what));
+            }
+        }
+        std::sort(group.begin(), group.end());
+        group.erase(std::unique(group.begin(), group.end()), group.end());
+        if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
+            return;
+        if (m_groups.size() == m_most) {
+            m_tooMany = true;
+            return;
+        }
+        m_groups.push_back(std::move(group));
+    }
+
+    QByteArrayView m_letters;
+    Spelled m_what;
+    std::vector<bool> m_finishes;
+    std::vector<QByteArrayView> m_pieces;
+    std::vector<std::vector<qint64>> m_groups;
+    size_t m_most = 0;
+    int m_depth = 0;
+    bool m_tooMany = false;
+};
+
 } // namespace
 
-std::vector<qint64> probeSound(QByteArrayView letters)
+SoundProbe probeSound(QByteArrayView letters, Spelled what)
 {
-    std::vector<qint64> any{gram(Field::LongSyllable, 0, EndMark)};
-    const qsizetype n = letters.size();
-    if (n == 0)
+    // One letter stands for the start of any syllable: not narrowed down.
+    if (letters.size() < 2)
         return {};
-    const auto letter = [&](qsizetype i) { return qint64(uchar(letters[i])); };
-    // One syllable: the key is its start. A one-letter key is any syllable
-    // that starts with it, and is not narrowed down here.
-    if (n == 1)
-        return {};
-    if (n <= MaxSyllable)
-        any.push_back(gram(Field::SyllableHead, letter(0), letter(1) + 1));
-    // Two or more: the first syllable gives letters 0 to j-1, the next one
-    // starts at letter j.
-    for (qsizetype j = 1; j < n && j <= MaxSyllable; ++j)
-        any.push_back(gram(Field::SyllablePair, letter(0), letter(j) + 1));
-    std::sort(any.begin(), any.end());
-    any.erase(std::unique(any.begin(), any.end()), any.end());
-    return any;
+    // Four pieces tell most keys apart; a long key of full syllables can
+    // be cut in very many ways, where fewer pieces make fewer groups.
+    constexpr size_t MostGroups = 48;
+    SoundCuts cuts(letters, what);
+    for (int pieces = 4; pieces >= 2; --pieces) {
+        std::optional<std::vector<std::vector<qint64>>> groups = cuts.groups(pieces, MostGroups);
+        if (!groups)
+            continue;
+        SoundProbe probe;
+        probe.groups = std::move(*groups);
+        probe.groups.push_back({oddSyllable(what)});
+        return probe;
+    }
+    return {};
 }
 
 std::vector<qint64> ofName(const QString &name)
 {
     return pairsOf(Field::Name, nameCharacters(name));
+}
+
+std::vector<qint64> ofSound(QByteArrayView spelled, Spelled what)
+{
+    return soundOf(spelled, what);
 }
 
 std::vector<qint64> ofSource(QByteArrayView gbkText)
@@ -188,6 +363,140 @@ bool exists(const QSqlDatabase &db)
         && q.next();
 }
 
+namespace {
+
+// How much a row says about a name, the most first: the order a group's
+// rows are read in, so that a group that names nobody ends early.
+int weakness(qint64 g)
+{
+    int kind = int(g >> (FirstBits + SecondBits));
+    if (kind > int(Field::TwoHeads))
+        kind -= SourceSound;
+    switch (Field(kind)) {
+    case Field::TwoHeads:
+        return 0;
+    case Field::SyllableTriple:
+        return 1;
+    case Field::HeadAndInitial:
+        return 2;
+    case Field::SyllablePair:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<qint64>> candidates(const QSqlDatabase &db, const SoundProbe &probe)
+{
+    // A row held by more recipes than this is not read whole while a group
+    // has a smaller one: reading it would cost more than testing what the
+    // smaller ones name.
+    constexpr int ReadAtMost = 2048;
+    sqlite3 *engine = StoreEngine::handle(db);
+    sqlite3_stmt *stmt = nullptr;
+    if (!engine
+        || sqlite3_prepare_v2(engine, "SELECT id FROM searchgrams WHERE gram = ? LIMIT ?", -1, &stmt, nullptr)
+            != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    struct Read
+    {
+        std::vector<qint64> ids;
+        bool whole = false;
+    };
+    std::vector<std::pair<qint64, Read>> known; // by gram, few
+    bool failed = false;
+    const auto read = [&](qint64 g, bool whole) -> const Read & {
+        auto it = std::find_if(known.begin(), known.end(), [g](const auto &k) { return k.first == g; });
+        if (it == known.end())
+            it = known.insert(known.end(), {g, Read()});
+        Read &r = it->second;
+        if (r.whole || (!whole && !r.ids.empty()))
+            return r;
+        r.ids.clear();
+        sqlite3_bind_int64(stmt, 1, g);
+        sqlite3_bind_int64(stmt, 2, whole ? -1 : ReadAtMost + 1);
+        int step;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
+            r.ids.push_back(sqlite3_column_int64(stmt, 0));
+        failed = failed || step != SQLITE_DONE;
+        sqlite3_reset(stmt);
+        r.whole = whole || r.ids.size() <= size_t(ReadAtMost);
+        return r;
+    };
+
+    std::vector<qint64> found;
+    for (std::vector<qint64> group : probe.groups) {
+        if (group.empty())
+            continue;
+        std::stable_sort(group.begin(), group.end(), [](qint64 a, qint64 b) { return weakness(a) < weakness(b); });
+        // The recipes holding every row read whole so far.
+        std::optional<std::vector<qint64>> holding;
+        for (const qint64 g : group) {
+            const Read &r = read(g, false);
+            if (!r.whole)
+                continue;
+            if (!holding) {
+                holding = r.ids;
+            } else {
+                std::vector<qint64> both;
+                std::set_intersection(holding->begin(), holding->end(), r.ids.begin(), r.ids.end(),
+                                      std::back_inserter(both));
+                holding = std::move(both);
+            }
+            if (holding->empty())
+                break;
+        }
+        // Every row of the group is held by many recipes: the one that
+        // says most is read whole.
+        if (!holding)
+            holding = read(group.front(), true).ids;
+        found.insert(found.end(), holding->begin(), holding->end());
+        if (failed)
+            break;
+    }
+    sqlite3_finalize(stmt);
+    if (failed)
+        return std::nullopt;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+namespace {
+
+bool fillThroughQuery(QSqlDatabase &database, bool withKeys, QString *error)
+{
+    QSqlQuery rows(database);
+    rows.setForwardOnly(true);
+    if (!exec(rows,
+              withKeys ? QStringLiteral("SELECT c.id, c.name, c.source, k.namepinyin, s.sourcepinyin FROM Cookbook c "
+                                        "LEFT JOIN recipekeys k ON k.id = c.id LEFT JOIN sourcekeys s ON s.id = c.id "
+                                        "ORDER BY c.id")
+                       : QStringLiteral("SELECT id, name, source, '', '' FROM Cookbook ORDER BY id"),
+              error))
+        return false;
+    Writer writer(database);
+    int pending = 0;
+    QByteArray buffer;
+    while (rows.next()) {
+        const QByteArray scrambled = rows.value(2).toByteArray();
+        writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer),
+                   rows.value(3).toByteArray(), rows.value(4).toByteArray());
+        if (++pending == 32768) {
+            if (!writer.flush(error))
+                return false;
+            pending = 0;
+        }
+    }
+    return writer.flush(error);
+}
+
+} // namespace
+
 bool addTo(QSqlDatabase &database, QString *error)
 {
     if (StoreEngine::isServer(database))
@@ -210,33 +519,55 @@ bool addTo(QSqlDatabase &database, QString *error)
         return true;
     q.finish();
 
-    // The names' pinyin as stored, which the sound search reads.
-    const bool withKeys =
-        q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'recipekeys'")) && q.next();
+    // The pinyin as stored, which the sound search reads.
     q.finish();
-    QSqlQuery rows(database);
-    rows.setForwardOnly(true);
-    if (!exec(rows,
-              withKeys ? QStringLiteral("SELECT c.id, c.name, c.source, k.namepinyin FROM Cookbook c "
-                                        "LEFT JOIN recipekeys k ON k.id = c.id ORDER BY c.id")
-                       : QStringLiteral("SELECT id, name, source, '' FROM Cookbook ORDER BY id"),
-              error))
+    const bool withKeys = RecipeKeysTable::exists(database);
+    // Read through the engine: wrapping every value for Qt would cost as
+    // much as working out the pairs.
+    sqlite3 *engine = StoreEngine::handle(database);
+    if (!engine)
+        return fillThroughQuery(database, withKeys, error);
+    const char *sql = withKeys ? "SELECT c.id, c.name, c.source, k.namepinyin, s.sourcepinyin FROM Cookbook c "
+                                 "LEFT JOIN recipekeys k ON k.id = c.id LEFT JOIN sourcekeys s ON s.id = c.id "
+                                 "ORDER BY c.id"
+                               : "SELECT id, name, source, '', '' FROM Cookbook ORDER BY id";
+    sqlite3_stmt *rows = nullptr;
+    const auto failed = [&] {
+        if (error)
+            *error = StoreQuery::failure(StoreQuery::Step::Exec, QString::fromUtf8(sqlite3_errmsg(engine)));
+        sqlite3_finalize(rows);
         return false;
+    };
+    if (sqlite3_prepare_v2(engine, sql, -1, &rows, nullptr) != SQLITE_OK)
+        return failed();
     Writer writer(database);
     int pending = 0;
     QByteArray buffer;
-    while (rows.next()) {
-        const QByteArray scrambled = rows.value(2).toByteArray();
-        writer.add(rows.value(0).toLongLong(), rows.value(1).toString(), StringCryp::UnscrambleInto(scrambled, buffer),
-                   rows.value(3).toByteArray());
+    int step;
+    while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, 1)),
+                                               sqlite3_column_bytes(rows, 1));
+        const QByteArrayView scrambled(static_cast<const char *>(sqlite3_column_blob(rows, 2)),
+                                       sqlite3_column_bytes(rows, 2));
+        const auto spelled = [rows](int column) {
+            return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(rows, column)),
+                                  sqlite3_column_bytes(rows, column));
+        };
+        writer.add(sqlite3_column_int64(rows, 0), name, StringCryp::UnscrambleInto(scrambled, buffer), spelled(3),
+                   spelled(4));
         // Stored some ten thousand recipes at a time: memory stays in tens
         // of MB, and each batch lands at the end of every pair's run of ids.
         if (++pending == 32768) {
-            if (!writer.flush(error))
+            if (!writer.flush(error)) {
+                sqlite3_finalize(rows);
                 return false;
+            }
             pending = 0;
         }
     }
+    if (step != SQLITE_DONE)
+        return failed();
+    sqlite3_finalize(rows);
     return writer.flush(error);
 }
 
@@ -245,9 +576,12 @@ Writer::Writer(const QSqlDatabase &db)
 {
 }
 
-void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName)
+void Writer::add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName,
+                 QByteArrayView spelledSource)
 {
-    for (const qint64 g : soundOf(spelledName))
+    for (const qint64 g : soundOf(spelledName, Spelled::Name))
+        m_rows.emplace_back(g, id);
+    for (const qint64 g : soundOf(spelledSource, Spelled::Source))
         m_rows.emplace_back(g, id);
     for (const qint64 g : ofName(name))
         m_rows.emplace_back(g, id);
@@ -385,10 +719,14 @@ bool removeRecipesOf(QSqlQuery &recipes, const QSqlDatabase &db, QString *error)
         std::vector<qint64> grams = ofName(name);
         // Spelled as when the recipe came in; a reading changed since
         // leaves rows that only make a search look at a recipe in vain.
-        const std::vector<qint64> sound = soundOf(PinyinReader::shared().spell(name));
+        const std::vector<qint64> sound = soundOf(PinyinReader::shared().spell(name), Spelled::Name);
         grams.insert(grams.end(), sound.begin(), sound.end());
-        const std::vector<qint64> source = ofSource(StringCryp::UnscrambleInto(scrambled, buffer));
+        const QByteArrayView text = StringCryp::UnscrambleInto(scrambled, buffer);
+        const std::vector<qint64> source = ofSource(text);
         grams.insert(grams.end(), source.begin(), source.end());
+        const std::vector<qint64> sourceSound =
+            soundOf(PinyinReader::shared().spell(Gbk::decode(text)), Spelled::Source);
+        grams.insert(grams.end(), sourceSound.begin(), sourceSound.end());
         if (server) {
             for (const qint64 g : grams)
                 serverRows.emplace_back(g, id);

@@ -17,13 +17,16 @@
 // A library on a server keeps the same rows; ServerSearchGrams.h stores
 // them there and ServerSearch.h reads them.
 //
-// A name's pinyin (its spelled form, PinyinKeys.h) adds the first two
-// letters of each syllable and the first letters of each two neighbouring
-// syllables of a run. A key typed as letters is used up by the starts of
-// neighbouring syllables: by one syllable, whose first two letters are
-// the key's, or by two or more, where the second starts at one of the key's
-// next few letters (a syllable is at most MaxSyllable letters long; a name
-// with a longer one is listed apart and always read).
+// A name's pinyin (its spelled form, PinyinKeys.h) adds, within each run
+// of syllables: the first two letters of each syllable; the first letters
+// of each two and of each three neighbouring syllables; and the first two
+// letters of a syllable with the first one, and with the first two, of the
+// next. A key typed as letters is cut into pieces that are starts of
+// syllables (PinyinSyllables.h) in every way it can be; each way asks for
+// the rows its first few pieces make, and a name that may match holds all
+// rows of at least one way. A name with a syllable off the list is listed
+// apart and always read. The pinyin of the ingredient text adds the same
+// rows, under numbers of their own.
 
 #include "CookbookRow.h"
 
@@ -32,18 +35,32 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace SearchGrams {
 
-enum class Field { Name = 1, Source = 2, SyllableHead = 3, SyllablePair = 4, LongSyllable = 5 };
-
-constexpr int MaxSyllable = 6;
+enum class Field {
+    Name = 1,
+    Source = 2,
+    SyllableHead = 3,    // first two letters of a syllable
+    SyllablePair = 4,    // first letters of two neighbouring syllables
+    OddSyllable = 5,     // a syllable off the list, one row a name
+    SyllableTriple = 6,  // first letters of three neighbouring syllables
+    HeadAndInitial = 7,  // first two letters of a syllable, first of the next
+    TwoHeads = 8,        // first two letters of a syllable and of the next
+};
+// The sound rows of the ingredient text: the six above from SyllableHead
+// on, each this much higher.
+constexpr int SourceSound = 6;
+enum class Spelled { Name, Source };
 
 // The pairs of a text, each once, as the numbers the table keeps.
 std::vector<qint64> ofName(const QString &name);
 std::vector<qint64> ofSource(QByteArrayView gbkText);
+// The sound rows of a spelled name or ingredient text (PinyinKeys.h).
+std::vector<qint64> ofSound(QByteArrayView spelled, Spelled what = Spelled::Name);
 
 // What to look up for a key: the pairs a text holding it must hold all of,
 // or for a one-character key the range of pairs it starts. Empty when the
@@ -57,11 +74,23 @@ struct Probe
 };
 Probe probeName(const QString &key);
 Probe probeSource(QByteArrayView gbkKey);
-// For the letters of a key typed as pinyin: the recipes holding any of
-// `any` may match.
-std::vector<qint64> probeSound(QByteArrayView letters);
+
+// What to look up for the letters of a key typed as pinyin: the recipes
+// holding every pair of at least one group may match. No group when the
+// key cannot be narrowed down (a single letter); the caller then reads
+// every recipe's keys.
+struct SoundProbe
+{
+    std::vector<std::vector<qint64>> groups;
+    bool isEmpty() const { return groups.empty(); }
+};
+SoundProbe probeSound(QByteArrayView letters, Spelled what = Spelled::Name);
 
 bool exists(const QSqlDatabase &db);
+
+// The recipes a sound probe names, in id order, read through the engine
+// of a local library; nothing when the engine failed (a damaged table).
+std::optional<std::vector<qint64>> candidates(const QSqlDatabase &db, const SoundProbe &probe);
 
 // The schema step that brings the table, and the rebuild of a file that
 // lost it: creates it and fills it for every recipe the file holds.
@@ -73,7 +102,8 @@ class Writer
 {
 public:
     explicit Writer(const QSqlDatabase &db);
-    void add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName = {});
+    void add(RowLocator id, const QString &name, QByteArrayView gbkSource, QByteArrayView spelledName = {},
+             QByteArrayView spelledSource = {});
     // Stores what was added since the last flush.
     bool flush(QString *error);
 

@@ -91,14 +91,20 @@ QList<RowLocator> matchingBySound(const QSqlDatabase &db, RecipeKeysTable::Colum
     const bool byName = column == RecipeKeysTable::Column::Name;
     QByteArray sql = byName ? "SELECT id, namepinyin, nameinitials FROM recipekeys"
                             : "SELECT id, sourcepinyin FROM sourcekeys";
-    const std::vector<qint64> any = narrowed && byName ? SearchGrams::probeSound(key.letters()) : std::vector<qint64>();
+    const SearchGrams::SoundProbe probe =
+        narrowed ? SearchGrams::probeSound(key.letters(), byName ? SearchGrams::Spelled::Name : SearchGrams::Spelled::Source)
+                 : SearchGrams::SoundProbe();
     StoreEngine::ServerValues params;
-    if (!any.empty()) {
-        StoreEngine::ServerBigintArray grams;
-        for (const qint64 gram : any)
-            grams.append(gram);
-        params.append(grams.value());
-        sql += " WHERE id = ANY (ARRAY (SELECT id FROM searchgrams WHERE gram = ANY ($1)))";
+    if (!probe.isEmpty()) {
+        // The recipes holding every row of at least one group.
+        QByteArray candidates;
+        for (const std::vector<qint64> &group : probe.groups) {
+            SearchGrams::Probe all;
+            all.all = group;
+            candidates += candidates.isEmpty() ? "(" : " UNION (";
+            candidates += candidatesOf(all, params) + ')';
+        }
+        sql += " WHERE id = ANY (ARRAY (" + candidates + "))";
     }
     sql += " ORDER BY id";
     const bool ok = StoreEngine::scanServer(db, sql.constData(), params, [&](const StoreEngine::ServerRow &row) {
@@ -106,7 +112,7 @@ QList<RowLocator> matchingBySound(const QSqlDatabase &db, RecipeKeysTable::Colum
             ids.append(StoreEngine::serverInteger(row[0]));
     });
     // A damaged side table: every recipe is read instead.
-    if (!ok && !any.empty())
+    if (!ok && !probe.isEmpty())
         return matchingBySound(db, column, key, false);
     return ids;
 }

@@ -68,11 +68,11 @@ bool fill(QSqlDatabase &database, QString *error, const std::function<bool(qint6
         return false;
     if (!StoreEngine::hasTable(database, QStringLiteral("cookbook")))
         return true;
-    // The names' pinyin as stored, which the sound search reads.
+    // The pinyin as stored, which the sound search reads.
     const char *sql = StoreEngine::hasTable(database, QStringLiteral("recipekeys"))
-        ? "SELECT c.id, c.name, c.source, k.namepinyin FROM cookbook c LEFT JOIN recipekeys k ON k.id = c.id "
-          "ORDER BY c.id"
-        : "SELECT id, name, source, '' FROM cookbook ORDER BY id";
+        ? "SELECT c.id, c.name, c.source, k.namepinyin, s.sourcepinyin FROM cookbook c "
+          "LEFT JOIN recipekeys k ON k.id = c.id LEFT JOIN sourcekeys s ON s.id = c.id ORDER BY c.id"
+        : "SELECT id, name, source, '', '' FROM cookbook ORDER BY id";
     SearchGrams::Writer writer(database);
     QByteArray buffer;
     qint64 done = 0;
@@ -82,7 +82,7 @@ bool fill(QSqlDatabase &database, QString *error, const std::function<bool(qint6
         if (!stored)
             return;
         writer.add(StoreEngine::serverInteger(row[0]), QString::fromUtf8(row[1]),
-                   StringCryp::UnscrambleInto(row[2], buffer), row[3]);
+                   StringCryp::UnscrambleInto(row[2], buffer), row[3], row[4]);
         // Stored a few thousand recipes at a time: memory stays small, and
         // a copy's progress bar moves every second or so.
         if (++done % 4096 == 0)

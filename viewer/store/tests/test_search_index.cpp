@@ -101,6 +101,10 @@ TEST_P(SearchIndex, FindsWhatReadingEveryRecipeFinds)
         {"", ""},
         {"锅包肉", "猪里脊 300克\r\n土豆淀粉 100克"},
         {"床头装汤", "双手 撞"}, // syllables of six letters
+        {"葱油拌面", "葱 2根\r\n面条 200克"},
+        {"啊哦鹅安二", "阿胶 1块\r\n鹅肝 50克"}, // syllables that are vowels only
+        {"西安凉皮", "面筋 1块\r\n黄瓜 半根"}, // xi an: read as "xian" too
+        {"红烧肉 2人份 葱油饼", "五花肉 500克\r\n葱油 适量"}, // runs broken by a blank and digits
     };
     for (const auto &r : recipes)
         lib.add(r.name, {}, {}, r.source);
@@ -114,7 +118,15 @@ TEST_P(SearchIndex, FindsWhatReadingEveryRecipeFinds)
                                "gbjd", "tudou", "td", "guobaorou", "gbr", "ji", "宫保 JD", "个\r\n", " ", "克\r\n花",
                                "不存在的菜", "z",
                                "chuangtouzhuangtang", "chuangt", "zhuangtang", "ctzt", "chuan", "zhua", "shuang",
-                               "gbaojd", "gongbjid", "tudo", "ctouzt", "chuangtouz"});
+                               "gbaojd", "gongbjid", "tudo", "ctouzt", "chuangtouz",
+                               // Full pinyin, initials and both mixed, cut every way the letters allow.
+                               "congyoubanmian", "cybm", "congyoubm", "cyoubanm", "congy", "conyoub", "ybm",
+                               "aoean", "aoeaner", "oea", "aoe", "eanr", "an", "er", "xian", "xianliangpi",
+                               "xalp", "xanlp", "xiliang", "hongshaorou", "hsr", "shaorouc", "rcy", "congyoubing",
+                               "wuhuarou", "whr", "jiaoe", "egan", "miantiao", "mt",
+                               // One letter; letters no syllable starts with; a key no cut can use up.
+                               "a", "e", "c", "i", "uv", "gbjdv", "vvvv", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+                               "chuangchuangchuangchuangchuangchuang"});
 }
 
 // A generated library over a few characters, so that keys of every length
@@ -142,6 +154,85 @@ TEST_P(SearchIndex, GeneratedLibraryFindsWhatReadingEveryRecipeFinds)
         keys << text(4);
     keys.removeAll(QString());
     expectSameAsFullRead(lib, keys);
+}
+
+// Keys typed as the starts of neighbouring syllables, drawn from names
+// made of syllables that are vowels only, that continue into each other
+// ("xi an" / "xian") or that are six letters long: each key can be cut
+// into pieces in many ways, and every way must find its names.
+TEST_P(SearchIndex, KeysCutManyWaysFindWhatReadingEveryRecipeFinds)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    const QStringList characters = {"啊", "哦", "鹅", "安", "二", "西", "先", "装", "庄", "娘", "牛", "葱", "油"};
+    const QList<QByteArray> syllables = {"a", "o", "e", "an", "er", "xi", "xian", "zhuang", "zhuang", "niang",
+                                         "niu", "cong", "you"};
+    QRandomGenerator random(7);
+    lib.store->beginChanges();
+    for (int i = 0; i < 150; ++i) {
+        QString name;
+        for (int n = 1 + int(random.bounded(6)); n > 0; --n)
+            name += random.bounded(8) == 0 ? QStringLiteral(" ") : characters[random.bounded(characters.size())];
+        lib.add(name, {}, {}, name + QStringLiteral(" 1个"));
+    }
+    lib.store->commitChanges();
+    QStringList keys;
+    for (int i = 0; i < 80; ++i) {
+        QByteArray key;
+        for (int n = 1 + int(random.bounded(5)); n > 0; --n) {
+            const QByteArray &syllable = syllables[random.bounded(syllables.size())];
+            key += syllable.left(1 + int(random.bounded(syllable.size())));
+        }
+        keys << QString::fromLatin1(key);
+    }
+    expectSameAsFullRead(lib, keys);
+}
+
+// A name spelled with a syllable off the list (as a reading of an older
+// table could give) is read for every key; the rows are built again from
+// the stored spelling when the table is lost.
+TEST_P(SearchIndex, NameWithSyllableOffTheListIsStillFound)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    const RowLocator odd = lib.add("怪字", {}, {}, "怪 1个");
+    lib.add("宫保鸡丁", {}, {}, "鸡丁 1份");
+    lib.store.reset();
+    lib.sql({QStringLiteral("UPDATE recipekeys SET namepinyin = 'xyzqwvk zi', nameinitials = 'xz' WHERE id = %1")
+                 .arg(odd),
+             "DROP TABLE searchgrams"});
+    lib.store = lib.newStore();
+    lib.open();
+    Hits hits;
+    lib.store->SearchCookBookName(QStringLiteral("xyzqwvkz"), hits);
+    EXPECT_EQ(hitNames(hits), QStringList{"怪字"});
+    expectSameAsFullRead(lib, {"xyzqwvkz", "xyzq", "xz", "xyzqwvkzi", "xyz", "gbjd", "zi"});
+}
+
+// A library whose step before the last filled the table by an older rule
+// (here: without the rows of the names' sounds) gets today's rows when
+// opened, and finds by sound what reading every recipe finds.
+TEST_P(SearchIndex, OlderLibraryGetsTodaysRows)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    lib.add("葱油拌面", {}, {}, "葱 2根");
+    lib.add("宫保鸡丁", {}, {}, "鸡胸肉 300克");
+    lib.add("西安凉皮", {}, {}, "面筋 1块");
+    const QString today = gramRows(lib);
+    lib.store.reset();
+    if (lib.onServer())
+        lib.sql({"DELETE FROM searchgrams WHERE gram >= (3::bigint << 44)", "UPDATE libraryversion SET version = 6"});
+    else
+        lib.sql({"DELETE FROM searchgrams WHERE gram >= 3 << 44", "PRAGMA user_version = 6"});
+    lib.store = lib.newStore();
+    lib.open();
+    EXPECT_EQ(lib.store->schemaVersion(), TMainDataModule::SchemaVersion);
+    EXPECT_EQ(gramRows(lib), today);
+    Hits hits;
+    lib.store->SearchCookBookName(QStringLiteral("cybm"), hits);
+    EXPECT_EQ(hitNames(hits), QStringList{"葱油拌面"});
+    expectSameAsFullRead(lib, {"cybm", "congyoubanmian", "gbjd", "xian", "xalp", "liangpi"});
 }
 
 // Every search reads through the table where it has one, by name, by
