@@ -483,7 +483,9 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     // The recipe and what is kept beside it are one change, and one write
     // to disk, unless the caller's own transaction holds them already.
     QSqlDatabase database = db();
-    const bool own = database.transaction();
+    // A server takes a second BEGIN with a mere warning, so the caller's
+    // own transaction is known here rather than asked of the engine.
+    const bool own = !m_changesOpen && database.transaction();
     const auto failed = [&] {
         if (own)
             database.rollback();
@@ -531,7 +533,7 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
 bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
 {
     QSqlDatabase database = db();
-    const bool own = database.transaction();
+    const bool own = !m_changesOpen && database.transaction();
     QSqlQuery q(database);
     q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE id = ?"));
     q.addBindValue(locator);
@@ -631,16 +633,19 @@ bool TMainDataModule::CreateLibrary(const QString &path, QString *error)
 
 bool TMainDataModule::beginChanges()
 {
-    return db().transaction();
+    m_changesOpen = db().transaction();
+    return m_changesOpen;
 }
 
 bool TMainDataModule::commitChanges(QString *error)
 {
+    m_changesOpen = false;
     QSqlDatabase database = db();
     return StoreQuery::commit(database, error);
 }
 
 void TMainDataModule::rollbackChanges()
 {
+    m_changesOpen = false;
     db().rollback();
 }

@@ -369,5 +369,7 @@ private:
     // Whether the searches may narrow down through searchgrams
     // (SearchGrams.h); without it they read every recipe.
     bool m_hasSearchGrams = false;
+    // Inside beginChanges(): a single change joins the caller's transaction.
+    bool m_changesOpen = false;
     CookbookRow m_current;
 };

@@ -284,6 +284,30 @@ TEST_P(StoreOnEngines, LocatorsAreNeverReused)
     EXPECT_GT(*d, c);
 }
 
+// Changes begun together end together: a recipe added or removed inside
+// them neither commits them early nor survives their rollback.
+TEST_P(StoreOnEngines, ChangesRollBackWhole)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    const RowLocator kept = lib.add("红烧肉");
+    ASSERT_TRUE(lib.store->beginChanges());
+    lib.add("糖醋排骨");
+    ASSERT_TRUE(lib.store->deleteRecipe(kept));
+    lib.add("清蒸鱼");
+    lib.store->rollbackChanges();
+
+    EXPECT_EQ(lib.sql({QStringLiteral("SELECT count(*) FROM Cookbook")}).toInt(), 1);
+    EXPECT_TRUE(lib.store->recipe(kept).has_value());
+    QList<TMainDataModule::SearchHit> hits;
+    EXPECT_FALSE(lib.store->SearchCookBookName(QStringLiteral("排骨"), hits));
+    EXPECT_TRUE(lib.store->SearchCookBookName(QStringLiteral("红烧"), hits));
+
+    // And a single change on its own still commits.
+    lib.add("清蒸鱼");
+    EXPECT_EQ(lib.sql({QStringLiteral("SELECT count(*) FROM Cookbook")}).toInt(), 2);
+}
+
 TEST_P(StoreOnEngines, IndexRowsFollowTableOrderAndLimit)
 {
     TempLibrary lib(GetParam());
