@@ -22,6 +22,25 @@
 
 namespace {
 
+// A program folder of its own for the real viewer: the shipped data and
+// library, and the environment that starts the viewer on it.
+void copyShippedFolders(const QString &to)
+{
+    for (const char *folder : {"data", "style", "front", "packages", "picture"}) {
+        QProcess copy;
+        copy.start("cp", {"-r", QStringLiteral(KS_PROGRAM_DIR "/") + QString::fromLatin1(folder), to});
+        ASSERT_TRUE(copy.waitForFinished());
+    }
+}
+
+QProcessEnvironment viewerEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KITCHENSHELF_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 // Sends a drag of `files` over `target` and, when it is taken, drops it.
 bool dragAndDrop(QWidget *target, const QStringList &files)
 {
@@ -126,16 +145,10 @@ TEST(ViewerLaunch, APackageDroppedOnTheMainWindowOrTheManagerIsSelectedThere)
 TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
 {
     QTemporaryDir library, downloads;
-    for (const char *folder : {"data", "style", "front", "packages", "picture"}) {
-        QProcess copy;
-        copy.start("cp", {"-r", QStringLiteral(KS_PROGRAM_DIR "/") + QString::fromLatin1(folder), library.path()});
-        ASSERT_TRUE(copy.waitForFinished());
-    }
+    ASSERT_NO_FATAL_FAILURE(copyShippedFolders(library.path()));
     writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KITCHENSHELF_HOME", library.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = viewerEnvironment(library.path());
     const QString program = QStringLiteral(KS_PROGRAM_DIR "/kitchenshelf");
     QProcess first;
     first.setProcessEnvironment(env);
@@ -187,11 +200,7 @@ TEST(ViewerLaunch, AViewerThatChangesLibraryAnswersForTheNewOne)
 TEST(ViewerLaunch, ASecondStartOnTheSameServerLibraryHandsOverAndOthersRunApart)
 {
     QTemporaryDir library, downloads;
-    for (const char *folder : {"data", "style", "front", "packages", "picture"}) {
-        QProcess copy;
-        copy.start("cp", {"-r", QStringLiteral(KS_PROGRAM_DIR "/") + QString::fromLatin1(folder), library.path()});
-        ASSERT_TRUE(copy.waitForFinished());
-    }
+    ASSERT_NO_FATAL_FAILURE(copyShippedFolders(library.path()));
     writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
     ServerDatabase shared, other;
     const TestServer &server = TestServer::running();
@@ -201,9 +210,7 @@ TEST(ViewerLaunch, ASecondStartOnTheSameServerLibraryHandsOverAndOthersRunApart)
                                   .arg(server.port)
                                   .arg(server.folder);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KITCHENSHELF_HOME", library.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = viewerEnvironment(library.path());
     const QString program = QStringLiteral(KS_PROGRAM_DIR "/kitchenshelf");
     QList<QProcess *> running;
     const auto start = [&](const QStringList &arguments) {
