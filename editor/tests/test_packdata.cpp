@@ -509,7 +509,7 @@ TEST_F(Document, ValuesBeyondTheEditorsWidthsAreCutOnlyAfterAsking)
 
     ASSERT_TRUE(doc->actOpenPackage());
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].contains(QStringLiteral("栏目“菜名”（name）中有超过编辑器宽度的内容")))
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("栏目“菜名”（name）里有的内容比编辑器里的框能放下的长")))
         << notices[0].toStdString();
 
     answers = {false};
