@@ -515,7 +515,7 @@ TEST_F(Document, ValuesBeyondTheEditorsWidthsAreCutOnlyAfterAsking)
     answers = {false};
     EXPECT_FALSE(doc->actSavePackage());
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].contains(QStringLiteral("保存时会被截短"))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("保存时放不下的部分会被剪掉"))) << questions[0].toStdString();
     EXPECT_EQ(readBack(openChoice).second, wide) << "the file is untouched";
 
     answers = {true};
