@@ -73,7 +73,7 @@ QStringList rowOf(const WebRecipe::Card &card, const TPackageInfo &defaults, con
     QString tip = card.tip;
     // Without a clip area, what did not fit its field stays with the recipe.
     if (!card.overflow.isEmpty())
-        tip += (tip.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("未放下的内容：\r\n") + card.overflow;
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("放不下的内容：\r\n") + card.overflow;
     QStringList row(table.fieldCount());
     const auto set = [&](const char *field, const QString &value) {
         const int index = table.fieldIndex(QString::fromLatin1(field));

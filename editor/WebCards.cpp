@@ -49,7 +49,7 @@ void TBinderDesk::importWebRecipes(const QStringList &paths)
             recipe->post();
             made << card.name;
             if (!card.overflow.isEmpty())
-                clipText += QStringLiteral("【%1】未放下的内容：\n%2\n").arg(card.name, QString(card.overflow).remove(u'\r'));
+                clipText += QStringLiteral("【%1】放不下的内容：\n%2\n").arg(card.name, QString(card.overflow).remove(u'\r'));
             if (!card.picture.isEmpty())
                 clipText += QStringLiteral("【%1】网页里的图片：%2\n").arg(card.name, QDir::toNativeSeparators(card.picture));
         }

@@ -411,7 +411,7 @@ Card cardOf(const QJsonObject &recipe, const QString &pagePath, const CategoryVa
         source = reader.lines(rawText(ingredients));
         static const QRegularExpression separator(QStringLiteral("[，,、;；]"));
         if (source.size() == 1 && source.first().count(separator) >= 3)
-            reader.notes << QStringLiteral("“%1”的用料写成了一整段，已原样放入，请动手分行。").arg(card.name);
+            reader.notes << QStringLiteral("“%1”的食材写成了一整段，已原样放进卡片，请在每样食材后面换行，一行写一样。").arg(card.name);
     }
     card.source = source.join(QStringLiteral("\r\n"));
 

@@ -634,7 +634,7 @@ void TPackageDataModule::tellColumnChanges(const QString &path, const QStringLis
     if (!missing.isEmpty())
         lines << QStringLiteral("其中缺少栏目%1：这些框现在是空的，保存时会加上这些栏目。").arg(columnList(missing));
     if (!cut.isEmpty())
-        lines << QStringLiteral("栏目%1中有超过编辑器宽度的内容：保存前会先问您。").arg(columnList(cut));
+        lines << QStringLiteral("栏目%1里有的内容比编辑器里的框能放下的长：保存前会先问您。").arg(columnList(cut));
     if (lines.isEmpty())
         return;
     const QString text =
@@ -650,7 +650,7 @@ bool TPackageDataModule::confirmCutColumns()
     if (m_cutColumns.isEmpty())
         return true;
     const QString question =
-        QStringLiteral("栏目%1中有超过编辑器宽度的内容，保存时会被截短。\n是否继续保存？").arg(columnList(m_cutColumns));
+        QStringLiteral("栏目%1里有的内容比编辑器里的框能放下的长，保存时放不下的部分会被剪掉。\n是否继续保存？").arg(columnList(m_cutColumns));
     // Without anyone to ask, nothing is cut unseen.
     return askYesNo && askYesNo(question);
 }

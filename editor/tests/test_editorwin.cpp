@@ -1065,6 +1065,6 @@ TEST_F(EditorWindow, DroppedPagesWithRecipeDataBecomeCards)
     EXPECT_TRUE(errors[0].contains(QStringLiteral("“several.html”：网页里第1段菜谱数据格式有误")));
     const QString clip = desk->MemoClip->toPlainText();
     EXPECT_TRUE(clip.startsWith(QStringLiteral("【番茄炒蛋 & 葱花】网页里的图片："))) << clip.toStdString();
-    EXPECT_TRUE(clip.contains(QStringLiteral("未放下的内容：\n菜名：凉拌菜")));
+    EXPECT_TRUE(clip.contains(QStringLiteral("放不下的内容：\n菜名：凉拌菜")));
     EXPECT_TRUE(clip.contains(QStringLiteral("今天做了一道汤")));
 }

@@ -509,13 +509,13 @@ TEST_F(Document, ValuesBeyondTheEditorsWidthsAreCutOnlyAfterAsking)
 
     ASSERT_TRUE(doc->actOpenPackage());
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].contains(QStringLiteral("栏目“菜名”（name）中有超过编辑器宽度的内容")))
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("栏目“菜名”（name）里有的内容比编辑器里的框能放下的长")))
         << notices[0].toStdString();
 
     answers = {false};
     EXPECT_FALSE(doc->actSavePackage());
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].contains(QStringLiteral("保存时会被截短"))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("保存时放不下的部分会被剪掉"))) << questions[0].toStdString();
     EXPECT_EQ(readBack(openChoice).second, wide) << "the file is untouched";
 
     answers = {true};

@@ -107,7 +107,7 @@ TEST(WebRecipe, BadDataGivesNotesAndTheRestStillComes)
     EXPECT_EQ(second.overflow, QStringLiteral("菜名：凉拌菜\r\n"));
     EXPECT_TRUE(second.picture.isEmpty());
     const QString notes = page.notes.join(u'\n');
-    for (const char *expected : {"第1段菜谱数据格式有误", "“凉拌黄瓜”的时间“P99999D”无法识别", "“凉拌黄瓜”的用料写成了一整段",
+    for (const char *expected : {"第1段菜谱数据格式有误", "“凉拌黄瓜”的时间“P99999D”无法识别", "“凉拌黄瓜”的食材写成了一整段",
                                  "“file:///etc/passwd”不是网页文件夹里的文件", "“../outside.png”不在网页自己的文件夹里",
                                  "的时间“soon”无法识别"})
         EXPECT_TRUE(notes.contains(QString::fromUtf8(expected))) << expected << "\n" << notes.toStdString();

@@ -14,7 +14,7 @@ void TMainForm::buildServings()
 {
     ServingsButton = new QToolButton;
     ServingsButton->setObjectName(QStringLiteral("ServingsButton"));
-    ServingsButton->setToolTip(QStringLiteral("按人数放大或缩小菜谱的用料份量（只改变显示，不改动菜谱）"));
+    ServingsButton->setToolTip(QStringLiteral("把食材的份量换算成 ×½ 到 ×3（只改变显示，不改动菜谱）"));
     ServingsButton->setPopupMode(QToolButton::InstantPopup);
     ServingsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *menu = new QMenu(ServingsButton);

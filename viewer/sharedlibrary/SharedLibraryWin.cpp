@@ -37,7 +37,7 @@ TSharedLibraryWin::TSharedLibraryWin(const QString &appDir, const QString &iniPa
     form->addRow(QStringLiteral("服务器："), ServerEdit);
     layout->addLayout(form);
     auto *note = new QLabel(QStringLiteral("密码不要写在这里：本程序不保存密码。请把密码写进 libpq 的密码文件"
-                                           "（~/.pgpass），服务名写进 ~/.pg_service.conf，详见说明文件。"),
+                                           "（~/.pgpass），服务名写进 ~/.pg_service.conf，写法见帮助里的“共享菜谱库”一页。"),
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
