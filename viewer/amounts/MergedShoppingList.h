@@ -4,6 +4,8 @@
 // of every dish, times the dish's factor, added up by ingredient and unit
 // kind, grouped by the section of the market it is bought in.
 
+#include "Units.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,6 @@
 #include <memory>
 
 namespace Amounts {
-
-enum class UnitSystem { Metric, Market }; // 公制 / 市制 (setting "购物单位")
 
 struct ShoppingEntry
 {
