@@ -3,9 +3,9 @@
 #include "AmountSum.h"
 #include "IngredientAmount.h"
 #include "IngredientNames.h"
+#include "ShoppingTotals.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace Amounts {
 
@@ -81,22 +81,19 @@ void MergedShoppingList::addDish(const QString &dish, const QString &sourceText,
     // dish as written rather than print a nonsense total.
     if (!(factor > 0 && factor <= 100))
         factor = 1;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : sourceText.split(lineBreak, Qt::SkipEmptyParts)) {
-        for (const IngredientAmount &a : ParseIngredientLine(line)) {
-            if (a.name.isEmpty() || isWater(a.name))
-                continue;
-            const QString name = canonicalName(a.name);
-            auto at = d->byName.constFind(name);
-            if (at == d->byName.cend()) {
-                at = d->byName.insert(name, d->items.size());
-                d->items.append({name, sectionOf(name), {}, {}});
-            }
-            Data::Item &item = d->items[*at];
-            item.sum.add(a, factor);
-            if (!item.dishes.contains(dish))
-                item.dishes << dish;
+    for (const IngredientAmount &a : ShoppingTotals::readSource(sourceText)) {
+        if (a.name.isEmpty() || isWater(a.name))
+            continue;
+        const QString name = canonicalName(a.name);
+        auto at = d->byName.constFind(name);
+        if (at == d->byName.cend()) {
+            at = d->byName.insert(name, d->items.size());
+            d->items.append({name, sectionOf(name), {}, {}});
         }
+        Data::Item &item = d->items[*at];
+        item.sum.add(a, factor);
+        if (!item.dishes.contains(dish))
+            item.dishes << dish;
     }
 }
 
