@@ -19,9 +19,9 @@ struct RecipeRules
     int minPackageRecipes = 15;
     int maxPackageRecipes = 40;
     // Ingredient lines that do not yield an entry of their own name
-    // (IngredientNameProblems) stop the build only when this is set; until
-    // the shipped texts keep the rule they are printed as warnings.
-    bool namesStopTheBuild = false;
+    // (IngredientNameProblems) stop the build; unset, they are printed as
+    // warnings (for a time when texts are being mended).
+    bool namesStopTheBuild = true;
 };
 
 // The selection lists by field ("style", "ctype", ...), as the editor offers them.

@@ -181,6 +181,14 @@ TEST(ShoppingTotals, AddsWhereUnitsAgreeOrConvert)
     EXPECT_EQ(totals.totalOf(QStringLiteral("葱")), QStringLiteral("1根"));
     EXPECT_EQ(totals.totalOf(QStringLiteral("鸡")), QString());
     EXPECT_EQ(totals.dishCount(QStringLiteral("盐")), 3);
+
+    // Ranges in words add as ranges; 一两 before no other unit is a weight.
+    ShoppingTotals words({QStringLiteral("香菜"), QStringLiteral("肉"), QStringLiteral("生抽")});
+    words.addDish(QStringLiteral("凉拌"), QStringLiteral("香菜 两三根\n一两肉\n生抽 一两勺"), 2);
+    words.addDish(QStringLiteral("汤"), QStringLiteral("香菜 1根\n肉 100克"));
+    EXPECT_EQ(words.totalOf(QStringLiteral("香菜")), QStringLiteral("5-7根"));
+    EXPECT_EQ(words.totalOf(QStringLiteral("肉")), QStringLiteral("200克"));
+    EXPECT_EQ(words.totalOf(QStringLiteral("生抽")), QStringLiteral("2-4勺"));
 }
 
 TEST(ShoppingTotals, NumbersAsCooksWriteThem)
