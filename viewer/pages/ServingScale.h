@@ -27,8 +27,9 @@ QString scaleText(const QString &text, double factor);
 // The same on a page fragment: only the text between tags is read, tags
 // and character references are left alone, and each scaled amount keeps
 // its original beside it in a quieter style. An amount with markup inside
-// ("2<b>个</b>") is scaled too, its tags kept after it. Linear in the
-// fragment's size.
+// ("2<b>个</b>", "1&nbsp;勺") is scaled too: its tags follow it, so every
+// element still opens and closes, and a character reference inside it is
+// dropped. Linear in the fragment's size.
 QString scaleHtml(const QString &html, double factor);
 
 } // namespace ServingScale
