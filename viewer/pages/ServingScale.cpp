@@ -172,10 +172,13 @@ QString scaleHtml(const QString &html, double factor)
         const qsizetype from = visible.at.at(s.at);
         const qsizetype to = visible.at.at(s.at + s.length - 1) + 1;
         result += QStringView(html).mid(done, from - done);
-        result += QStringLiteral("<span class=\"scaled\">%1</span>"
-                                 "<small class=\"original\" style=\"color:#8c8c8c\">（%2）</small>")
-                      .arg(s.scaled, visible.text.mid(s.at, s.length));
-        result += tagsIn(QStringView(html).mid(from, to - from));
+        result += u"<span class=\"scaled\">";
+        result += s.scaled;
+        result += u"</span><small class=\"original\" style=\"color:#8c8c8c\">（";
+        result += QStringView(visible.text).mid(s.at, s.length);
+        result += u"）</small>";
+        if (to - from != s.length)
+            result += tagsIn(QStringView(html).mid(from, to - from));
         done = to;
     }
     result += QStringView(html).mid(done);
