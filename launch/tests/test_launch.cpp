@@ -105,7 +105,10 @@ TEST(CommandLine, OnlyTheViewerTakesALibrary)
 // screen needed, and the right exit code.
 TEST(CommandLine, BothProgramsAnswerHelpVersionAndRefuseBadInput)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir, elsewhere;
+    // Opened, a FIFO would keep the program waiting for a writer.
+    const QString fifo = elsewhere.filePath("x.cpk");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         const char *program;
         QStringList args;
@@ -121,6 +124,8 @@ TEST(CommandLine, BothProgramsAnswerHelpVersionAndRefuseBadInput)
         {"recipebinder", {"-v"}, 0, "Vuvu美食菜谱包编辑器 ", ""},
         {"recipebinder", {"--frobnicate"}, 2, "", "不认识的选项"},
         {"recipebinder", {"."}, 2, "", "是一个文件夹"},
+        {"kitchenshelf", {fifo}, 2, "", "不是普通文件"},
+        {"recipebinder", {fifo}, 2, "", "不是普通文件"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.args.join(' ').toStdString());
