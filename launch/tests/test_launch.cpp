@@ -1,6 +1,7 @@
 // The command line of both programs and the hand-over between two starts
 // on one library.
 #include "CommandLine.h"
+#include "DroppedPackages.h"
 #include "SingleInstance.h"
 #include "nativepath.h"
 #include "packdatafile.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QMimeData>
+#include <QUrl>
 #include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,6 +86,34 @@ TEST(CommandLine, TakesOnePackageAndRefusesEverythingElseInChinese)
 
 // The viewer's --library names a server for one run; the editor has no
 // library to name and refuses it.
+// A drag from a file manager carries percent-encoded bytes: names in GBK
+// come through as the bytes they are; only package files are taken.
+TEST(DroppedPackages, TakesLocalPackageFilesByTheirBytes)
+{
+    const struct {
+        const char *url;
+        QByteArray file; // empty: not taken
+    } cases[] = {
+        {"file:///home/cook/%E5%AE%B6%E5%B8%B8%E8%8F%9C.cpk", "/home/cook/家常菜.cpk"},
+        {"file:///home/cook/%BC%D2%B3%A3%B2%CB.cpk", "/home/cook/\xbc\xd2\xb3\xa3\xb2\xcb.cpk"},
+        {"file:///home/cook/new%20(1).CPK", "/home/cook/new (1).CPK"},
+        {"file:///home/cook/notes.txt", {}},
+        {"https://example.org/x.cpk", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        QMimeData data;
+        data.setUrls({QUrl(QString::fromLatin1(c.url))});
+        const QStringList files = droppedPackages(&data);
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(files, QStringList());
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(NativePath::encode(files.first()), c.file);
+    }
+}
+
 TEST(CommandLine, OnlyTheViewerTakesALibrary)
 {
     CommandLine::Program shelf = viewer();
