@@ -1,14 +1,17 @@
 #include "PackageErrorText.h"
 
+#include "nativepath.h"
 #include "packdatafile.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 QString packageErrorSentence(const PackageError &error)
 {
-    const QString file = QStringLiteral("“%1”").arg(QDir::toNativeSeparators(error.path));
+    const QString file = QStringLiteral("“%1”").arg(QDir::toNativeSeparators(NativePath::shown(error.path)));
     switch (error.code) {
     case PackageErrorCode::None:
         return {};
@@ -60,13 +63,20 @@ QString shownDate(const QDate &date)
 
 QString packageFileProblem(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!info.exists())
+    const QString shown = QDir::toNativeSeparators(NativePath::shown(path));
+    // Nothing is opened before the kind is known: opening a FIFO would wait
+    // for a writer for ever.
+    switch (NativePath::kindOf(path)) {
+    case NativePath::Kind::Missing:
         return QStringLiteral("找不到文件“%1”。请检查文件名和所在的文件夹。").arg(shown);
-    if (info.isDir())
+    case NativePath::Kind::Directory:
         return QStringLiteral("“%1”是一个文件夹，不是菜谱包。请选择一个 .cpk 文件。").arg(shown);
-    if (!info.isReadable())
+    case NativePath::Kind::Other:
+        return QStringLiteral("“%1”不是普通文件（可能是管道或设备），不是菜谱包。请选择一个 .cpk 文件。").arg(shown);
+    case NativePath::Kind::Regular:
+        break;
+    }
+    if (::access(NativePath::encode(path).constData(), R_OK) != 0)
         return QStringLiteral("无法读取文件“%1”：没有读取它的权限。请检查文件的权限。").arg(shown);
 
     RecipeTable recipes;

@@ -39,6 +39,18 @@ public:
 
 } // namespace
 
+QByteArray ownExecutable()
+{
+    QByteArray path(4096, Qt::Uninitialized);
+    const ssize_t size = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    // A program file replaced while it runs reads "… (deleted)": the
+    // caller starts the old one through /proc.
+    if (size <= 0 || size >= path.size())
+        return {};
+    path.truncate(size);
+    return path.endsWith(" (deleted)") ? QByteArray() : path;
+}
+
 void PrepareChineseLocale(char **argv)
 {
     const bool again = qEnvironmentVariableIsSet(SavedLocale);
@@ -50,7 +62,11 @@ void PrepareChineseLocale(char **argv)
     // Reads the environment now, unless a library did so before main().
     if (QLocale::system().language() != QLocale::Chinese && !again) {
         qputenv(SavedLocale, saved);
-        ::execv("/proc/self/exe", argv);
+        // The program's own file, not /proc/self/exe: the system names a
+        // process after the file it was started from, and ps, pgrep and
+        // task managers would show it as "exe". argv[0] goes on as given.
+        const QByteArray self = ownExecutable();
+        ::execv(self.isEmpty() ? "/proc/self/exe" : self.constData(), argv);
         // Cannot start again: run on in the system's locale.
     }
     qunsetenv(SavedLocale);

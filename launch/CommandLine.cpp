@@ -2,6 +2,7 @@
 
 #include "PackageErrorText.h"
 #include "QtTexts.h"
+#include "nativepath.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,7 +57,7 @@ QStringList arguments(int argc, char **argv)
 {
     QStringList list;
     for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
+        list << NativePath::decode(argv[i]);
     return list;
 }
 

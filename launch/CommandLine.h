@@ -35,7 +35,9 @@ struct Request
     QString library;
 };
 
-// The arguments as text, the program's own name first.
+// The arguments as text, the program's own name first. Bytes that are no
+// UTF-8 (a GBK file name) are kept as NativePath holds them, so the file
+// is opened by the name the system gave.
 QStringList arguments(int argc, char **argv);
 
 // --help and --version are written to standard output here.

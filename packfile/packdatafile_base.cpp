@@ -3,6 +3,7 @@
 
 #include "datapacket.h"
 #include "gbktext.h"
+#include "nativepath.h"
 #include "recipetable.h"
 
 #include <QBuffer>
@@ -188,9 +189,17 @@ bool DecompressStream(QBuffer &source, QBuffer &dest, PackageError *error)
 
 bool ReadPackageFileContent(const QString &path, QByteArray *content, PackageError *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return packageOnFile(fail(error, Code::OpenFailed, file.errorString()), error, path);
+    QFile file;
+    QString reason;
+    switch (NativePath::openForReading(file, path, &reason)) {
+    case NativePath::Opened::Yes:
+        break;
+    case NativePath::Opened::Failed:
+        return packageOnFile(fail(error, Code::OpenFailed, reason), error, path);
+    case NativePath::Opened::NotRegular:
+        return packageOnFile(fail(error, Code::NotPackage, QStringLiteral("它不是普通文件（可能是管道或设备）")),
+                             error, path);
+    }
     // deflate's own bound for the largest data a package may hold, plus the
     // two-byte zlib header and four-byte checksum.
     const qint64 maxStream = qint64(compressBound(uLong(MaxPackageDataSize))) + 6;

@@ -20,7 +20,7 @@ PACKAGES=(
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng libespeak-ng-dev qt6-multimedia-dev
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info lintian
   libqrencode-dev libzbar-dev
 )
 

@@ -47,8 +47,8 @@ int main(int argc, char **argv)
     const QString appDir = ProgramDir::current();
     // The setting's server, or the one of the command line for this run.
     const QString server = LibrarySetting::server(ProgramDir::cookbookIni(appDir), launch.library());
-    if (launch.handedOver(appDir, server))
-        return 0;
+    if (const std::optional<int> exitCode = launch.handedOver(appDir, server))
+        return *exitCode;
     TAboutBox aboutBox(appDir);
     aboutBox.ShowAsSplash();
 

@@ -101,7 +101,7 @@ TAboutBox::TAboutBox(const QString &appDir, QWidget *parent)
     ProductName->setStyleSheet(QStringLiteral("color: #5a1e0e;"));
 
     const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")};
-    Version = new QLabel(QStringLiteral("2.16 版"), this);
+    Version = new QLabel(QStringLiteral("%1 版").arg(QStringLiteral(KS_VERSION)), this);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(at(188 - shift, 80, 200, 22));
     Version->setFont(fontOf(arial, 11));

@@ -156,7 +156,7 @@ void TAgentWin::Welcome()
     a.Play(QStringLiteral("Greet"));
     a.Play(QStringLiteral("RestPose"));
     a.Play(QStringLiteral("Explain"));
-    a.Speak(QStringLiteral("欢迎使用Vuvu美食菜谱2.1，这个版本可以让你看到更多美食喔。"));
+    a.Speak(QStringLiteral("欢迎使用Vuvu美食菜谱%1，这个版本可以让你看到更多美食喔。").arg(QStringLiteral(KS_VERSION)));
     a.Play(QStringLiteral("Congratulate_2"));
     MoveAgentToCorner(m_mainWindow, 10, 60);
     a.Play(QStringLiteral("RestPose"));

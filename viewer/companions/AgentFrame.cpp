@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -263,6 +264,25 @@ void AgentFrame::keepAboveOwner(QWidget *window)
         window->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
+void AgentFrame::keepDialogsAbove()
+{
+    // A window manager stacks transient windows by their owner; without
+    // one the window shown last lies on top, and a balloon would cover a
+    // message box's buttons. The program's dialogs on screen go back above
+    // the character, the modal ones last and the active one last of all.
+    QList<QWidget *> modeless, modal;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || window == m_balloon || !window->isVisible() || !qobject_cast<QDialog *>(window))
+            continue;
+        (window->isModal() ? modal : modeless) << window;
+    }
+    QWidget *active = QApplication::activeModalWidget();
+    if (modal.removeOne(active))
+        modal << active;
+    for (QWidget *window : modeless + modal)
+        window->raise();
+}
+
 void AgentFrame::setBalloonFont(const QFont &font)
 {
     m_balloon->setFont(font);
@@ -310,6 +330,7 @@ void AgentFrame::perform(const AgentRequest &request)
         placeBalloon();
         keepAboveOwner(m_balloon);
         m_balloon->show();
+        keepDialogsAbove();
         if (sayAloud)
             sayAloud(request.text);
         m_speakTimer.start(SpeakDuration(request.text));
@@ -324,6 +345,7 @@ void AgentFrame::perform(const AgentRequest &request)
         m_current = m_rest;
         keepAboveOwner(this);
         QWidget::show();
+        keepDialogsAbove();
         startSteps(m_file.animation(QStringLiteral("Show")), [this, done, cameBack] {
             done();
             if (cameBack && onRestart)

@@ -150,6 +150,7 @@ private:
     QPixmap frame(const QString &name);
     void placeBalloon();
     void keepAboveOwner(QWidget *window);
+    void keepDialogsAbove();
 
     AgentCharacterFile m_file;
     int m_sizePercent = 100;

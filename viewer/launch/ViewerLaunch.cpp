@@ -2,6 +2,7 @@
 
 #include "DroppedPackages.h"
 #include "MainWin.h"
+#include "PackageErrorText.h"
 #include "PackageManegeForm.h"
 #include "ServerLibrary.h"
 #include "SingleInstance.h"
@@ -62,29 +63,42 @@ std::optional<int> ViewerLaunch::readCommandLine(int &argc, char **argv)
     return exitCode;
 }
 
-bool ViewerLaunch::handedOver(const QString &libraryDir, const QString &server)
+std::optional<int> ViewerLaunch::handedOver(const QString &libraryDir, const QString &server)
 {
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir,
-                                                  ServerLibrary::identity(server));
+    m_instance = makeInstance(libraryDir, server);
     // The test run of an installed copy must start whatever else runs.
-    if (!m_request.quitAfterStart && m_instance->handOver(m_request.file))
-        return true;
-    if (!m_request.quitAfterStart) {
-        // Requests may come while the windows are still being made.
-        connect(m_instance.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
-        m_instance->listen();
-        // The socket goes while the event loop still exists to close it.
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_instance.reset(); });
+    if (m_request.quitAfterStart)
+        return std::nullopt;
+    QString refusal;
+    if (m_instance->handOver(m_request.file, 3000, &refusal)) {
+        if (refusal.isEmpty())
+            return 0;
+        const QByteArray bytes = (refusal + u'\n').toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        return 1;
     }
-    return false;
+    // Requests may come while the windows are still being made.
+    m_instance->listen();
+    // The socket goes while the event loop still exists to close it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_instance.reset(); });
+    return std::nullopt;
+}
+
+std::unique_ptr<SingleInstance> ViewerLaunch::makeInstance(const QString &libraryDir, const QString &server)
+{
+    auto instance = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir,
+                                                     ServerLibrary::identity(server));
+    // The later start hears what the window will say of its file.
+    instance->checkFile = [](const QString &file) { return packageFileProblem(file); };
+    connect(instance.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
+    return instance;
 }
 
 void ViewerLaunch::libraryChanged(const QString &libraryDir, const QString &server)
 {
     if (m_request.quitAfterStart)
         return;
-    auto next = std::make_unique<SingleInstance>(QStringLiteral("kitchenshelf"), libraryDir,
-                                                 ServerLibrary::identity(server));
+    std::unique_ptr<SingleInstance> next = makeInstance(libraryDir, server);
     if (m_instance && next->name() == m_instance->name())
         return;
     // Another viewer may run on that library already: both go on, and a
@@ -94,7 +108,6 @@ void ViewerLaunch::libraryChanged(const QString &libraryDir, const QString &serv
         m_instance.reset();
         return;
     }
-    connect(next.get(), &SingleInstance::requested, this, &ViewerLaunch::takeRequest);
     next->listen();
     m_instance = std::move(next);
 }

@@ -40,12 +40,14 @@ public:
     // The server library of --library; empty when none was given.
     QString library() const { return m_request.library; }
 
-    // True when a viewer already runs on this start's library and took the
-    // request (the file to open, or to be brought to the front); this
-    // start ends. Otherwise this viewer answers later starts on that
-    // library. The library is the file of `libraryDir`, or the library on
-    // `server` when one is set (the setting, or --library for this run).
-    bool handedOver(const QString &libraryDir, const QString &server = {});
+    // A value when a viewer already runs on this start's library and took
+    // the request (the file to open, or to be brought to the front): this
+    // start ends with it, 0 when that viewer opens the file, 1 when it
+    // refused it (its sentence is written to standard error). Otherwise
+    // this viewer answers later starts on that library. The library is the
+    // file of `libraryDir`, or the library on `server` when one is set (the
+    // setting, or --library for this run).
+    std::optional<int> handedOver(const QString &libraryDir, const QString &server = {});
     // The viewer went over to another library: later starts on that one
     // are answered from now on, those on the old one no longer.
     void libraryChanged(const QString &libraryDir, const QString &server);
@@ -65,6 +67,7 @@ private:
     void openLater(const QString &file);
     void reportAndQuit();
     TPackageManegeWin *manager();
+    std::unique_ptr<SingleInstance> makeInstance(const QString &libraryDir, const QString &server);
 
     CommandLine::Request m_request;
     std::unique_ptr<SingleInstance> m_instance;

@@ -1,7 +1,9 @@
 #include "PackageIntake.h"
 
 #include "PackageErrorText.h"
-#include "PictureChoice.h"
+#include "nativepath.h"
+#include "packdatafile.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,14 @@
 namespace PackageIntake {
 namespace {
 
-QByteArray contentOf(const QString &path, bool *ok)
+// The whole content of a regular file; never waits on a FIFO or device.
+bool contentOf(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = *ok ? file.readAll() : QByteArray();
-    *ok = *ok && file.error() == QFileDevice::NoError;
-    return bytes;
+    QFile file;
+    if (NativePath::openForReading(file, path) != NativePath::Opened::Yes)
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
 }
 
 } // namespace
@@ -28,23 +31,33 @@ Result bringIn(const QString &path, const QString &folder,
     result.detail = packageFileProblem(path);
     if (!result.detail.isEmpty())
         return result;
-    bool read = false;
-    const QByteArray content = contentOf(path, &read);
-    if (!read) {
-        result.detail = QStringLiteral("无法读取文件“%1”。请检查文件的权限。").arg(QDir::toNativeSeparators(path));
+    // What was checked is what is copied: the bytes are read once, and read
+    // again as a package, whatever has become of the file meanwhile.
+    const QString shownPath = QDir::toNativeSeparators(NativePath::shown(path));
+    QByteArray content;
+    if (!contentOf(path, &content)) {
+        result.detail = QStringLiteral("无法读取文件“%1”。请检查文件的权限。").arg(shownPath);
+        return result;
+    }
+    RecipeTable recipes;
+    TPackageInfo header;
+    if (!ReadPackageBytes(content, &recipes, &header) || header.Version.isEmpty()) {
+        result.detail = QStringLiteral("“%1”不是菜谱包，或者已经损坏，无法读取；请换一个完好的菜谱包。").arg(shownPath);
         return result;
     }
 
-    // The file itself, or an earlier copy of it, may be in the folder already.
-    const QFileInfo source(path);
+    // The file itself, or an earlier copy of it, may be in the folder
+    // already. A name that is no UTF-8 (GBK from an old archive) is read as
+    // GBK for the copy, so the folder holds only names every program reads.
+    const QFileInfo source(NativePath::shown(path));
     const QDir target(folder);
     const QString base = source.completeBaseName();
     const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
     QString name = source.fileName();
     bool same = false;
     for (int n = 2; QFileInfo::exists(target.filePath(name)); ++n) {
-        bool ok = false;
-        if (contentOf(target.filePath(name), &ok) == content && ok) {
+        QByteArray there;
+        if (contentOf(target.filePath(name), &there) && there == content) {
             same = true;
             break;
         }
@@ -63,15 +76,13 @@ Result bringIn(const QString &path, const QString &folder,
     }
 
     QString error;
-    const QString copied = PictureChoice::copyKeepingBoth(path, folder, &error);
-    if (copied.isEmpty()) {
+    if (!QDir().mkpath(folder) || !SaveWholeFile(target.filePath(name), content, &error)) {
         result.outcome = Outcome::CopyFailed;
         result.detail = QStringLiteral("无法把菜谱包复制到文件夹“%1”：%2。请检查这个文件夹能否写入。")
                             .arg(QDir::toNativeSeparators(folder), error);
         return result;
     }
     result.outcome = Outcome::Copied;
-    result.fileName = copied;
     return result;
 }
 

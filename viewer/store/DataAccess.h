@@ -102,7 +102,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 7;
+    static constexpr int SchemaVersion = 8;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -265,7 +265,9 @@ public:
     // Records CurPackagePath / CurPackageInfo in packageinfo.
     bool AddPackageInfoExecute(QString *error = nullptr);
     // Whether a package file of the same file name (folder ignored) was
-    // imported; its packageinfo row in `row`.
+    // imported, or, when `path` is the package loaded (CurPackagePath),
+    // a package of the same content under any name (PackageIdentity.h);
+    // its packageinfo row in `row`.
     bool SearchPackageInfo(const QString &path, RowLocator *row = nullptr) const;
     QList<PackageInfoRow> packageInfos() const; // in table order
     std::optional<PackageInfoRow> packageInfo(RowLocator locator) const;
@@ -296,6 +298,8 @@ private:
                                                  QString *error);
     static std::optional<RowLocator> insertTheme(QSqlDatabase &database, const QString &name,
                                                  const QString &themelist, QString *error);
+    // PackageIdentity::of the package loaded; empty when none is.
+    QString currentDigest() const;
     struct PackageImport;
     static bool importPackage(QSqlDatabase &database, const PackageImport &job, LongWork::Control &control,
                               RowLocator *theme, QString *error);

@@ -5,6 +5,7 @@
 #include "DataAccess.h"
 
 #include "LongWork.h"
+#include "PackageIdentity.h"
 #include "PinyinKeys.h"
 #include "RecipeBatch.h"
 #include "RecipeKeys.h"
@@ -70,6 +71,7 @@ QString TMainDataModule::packageFieldLabel(const QString &field)
 struct TMainDataModule::PackageImport
 {
     QString fileName;
+    QString digest; // PackageIdentity::of the package
     TPackageInfo info;
     RecipeTable recipes;
     QString names; // the theme's list
@@ -82,13 +84,14 @@ namespace {
 // The progress of an import is told once per this many recipes.
 constexpr int ProgressStep = RecipeBatch::Size;
 
-bool recordPackage(QSqlDatabase &database, const QString &fileName, const TPackageInfo &info, QSqlError *refusal,
-                   QString *error)
+bool recordPackage(QSqlDatabase &database, const QString &fileName, const QString &digest, const TPackageInfo &info,
+                   QSqlError *refusal, QString *error)
 {
     QSqlQuery q(database);
-    q.prepare(QStringLiteral("INSERT INTO packageinfo (filename, title, arthor, intro, inputtime) "
-                             "VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO packageinfo (filename, contentdigest, title, arthor, intro, inputtime) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(fileName);
+    q.addBindValue(digest.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(digest));
     q.addBindValue(info.Title);
     q.addBindValue(info.Author);
     q.addBindValue(info.Intro);
@@ -97,6 +100,27 @@ bool recordPackage(QSqlDatabase &database, const QString &fileName, const TPacka
     if (refusal)
         *refusal = q.lastError();
     return ok;
+}
+
+// The file name under which a package of this content was imported, if
+// one was.
+std::optional<QString> importedAs(const QSqlDatabase &database, const QString &digest)
+{
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT filename FROM packageinfo WHERE contentdigest = ? ORDER BY id LIMIT 1"));
+    q.addBindValue(digest);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+QString alreadyImportedText(const QString &title, const QString &fileName, const QString &importedFile)
+{
+    if (importedFile.isEmpty() || importedFile == fileName)
+        return QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName);
+    return QStringLiteral("菜谱包“%1”已经导入过了：“%2”和当时导入的“%3”内容相同，这次没有再导入。")
+        .arg(title, fileName, importedFile);
 }
 
 // Deletes every recipe whose package is exactly `fileName`; how many in
@@ -123,7 +147,8 @@ bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool
 bool TMainDataModule::AddPackageInfoExecute(QString *error)
 {
     QSqlDatabase database = db();
-    return recordPackage(database, fileNameOf(CurPackagePath), CurPackageInfo, &m_lastRefusal, error);
+    return recordPackage(database, fileNameOf(CurPackagePath), currentDigest(), CurPackageInfo, &m_lastRefusal,
+                         error);
 }
 
 bool TMainDataModule::AppendCurPackageExecute(QString *error)
@@ -147,8 +172,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return false;
     }
 
-    PackageImport job{fileNameOf(CurPackagePath), CurPackageInfo, PackageDataSet, {}, m_hasRecipeKeys,
-                      m_hasSearchGrams};
+    PackageImport job{fileNameOf(CurPackagePath), currentDigest(), CurPackageInfo, PackageDataSet, {},
+                      m_hasRecipeKeys, m_hasSearchGrams};
     const int nameColumn = job.recipes.fieldIndex(QStringLiteral("name"));
     for (int row = 0; row < job.recipes.rowCount(); ++row)
         job.names += (nameColumn < 0 ? QString() : job.recipes.value(row, nameColumn)) + QLatin1Char('|');
@@ -208,6 +233,16 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
         column[f] = pkg.fieldIndex(QString::fromLatin1(fieldNames[f]));
     auto value = [&](int row, int f) { return column[f] < 0 ? QString() : pkg.value(row, column[f]); };
 
+    // The same content under another name is refused by its digest's key
+    // as the same name is. It is looked up first, outside the transaction
+    // (a read there would keep the local file from taking the write lock
+    // while another viewer imports), so the refusal can name the file it
+    // came in; two imports at the same moment meet the key.
+    if (const std::optional<QString> sameContent = importedAs(database, job.digest)) {
+        if (error)
+            *error = alreadyImportedText(job.info.Title, fileName, *sameContent);
+        return false;
+    }
     if (!StoreQuery::begin(database, error))
         return false;
     auto fail = [&](const QString &message) {
@@ -227,11 +262,11 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
     // twice. That viewer waits for this transaction and is then refused.
     QString engineError;
     QSqlError refusal;
-    if (!recordPackage(database, fileName, job.info, &refusal, &engineError)) {
+    if (!recordPackage(database, fileName, job.digest, job.info, &refusal, &engineError)) {
         if (control.cancelled())
             return fail(cancelled);
         if (StoreEngine::isUniqueViolation(refusal))
-            return fail(QStringLiteral("菜谱包“%1”已经导入过了，这次没有再导入。").arg(fileName));
+            return fail(alreadyImportedText(job.info.Title, fileName, {}));
         if (const QString refused = StoreQuery::refusalText(refusal); !refused.isEmpty())
             return fail(refused);
         return fail(QStringLiteral("无法记录菜谱包“%1”：%2").arg(fileName, engineError));
@@ -355,13 +390,23 @@ bool TMainDataModule::SearchPackageInfo(const QString &path, RowLocator *row) co
         return false;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id FROM packageinfo WHERE filename = ? ORDER BY id LIMIT 1"));
+    // NULL, which equals nothing, when `path` is not the package loaded.
+    const QString digest = path == CurPackagePath ? currentDigest() : QString();
+    q.prepare(QStringLiteral("SELECT id FROM packageinfo WHERE filename = ? OR contentdigest = ? ORDER BY id LIMIT 1"));
     q.addBindValue(fileNameOf(path));
+    q.addBindValue(digest.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(digest));
     if (!q.exec() || !q.next())
         return false;
     if (row)
         *row = q.value(0).toLongLong();
     return true;
+}
+
+QString TMainDataModule::currentDigest() const
+{
+    if (!PackageDataSet.isOpen())
+        return {};
+    return PackageIdentity::of(CurPackageInfo, PackageDataSet);
 }
 
 QList<PackageInfoRow> TMainDataModule::packageInfos() const

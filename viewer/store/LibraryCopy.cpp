@@ -26,7 +26,7 @@ struct CopiedTable
 // In an order that puts every recipe before the keys that refer to it.
 const CopiedTable kTables[] = {
     {"cookbook", "id, name, source, cooking, style, ctype, time, taste, stype, season, package"},
-    {"packageinfo", "id, title, intro, filename, inputtime, arthor"},
+    {"packageinfo", "id, title, intro, filename, inputtime, arthor, contentdigest"},
     {"sourcelist", "id, name"},
     {"themes", "id, name, themelist"},
     {"style", "id, title, cssfile, backcolor"},

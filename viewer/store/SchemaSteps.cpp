@@ -8,6 +8,7 @@
 #include "StoreQuery.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <initializer_list>
 #include <vector>
@@ -81,6 +82,22 @@ bool addGroupingIndexes(QSqlDatabase &database, QString *error)
     return true;
 }
 
+// A package is known by its content (PackageIdentity.h): a copy under
+// another file name is the package already imported. Imports recorded
+// before this step have no digest and stay known by their file name.
+bool addPackageDigests(QSqlDatabase &database, QString *error)
+{
+    if (!StoreEngine::hasTable(database, QStringLiteral("packageinfo")))
+        return true;
+    // A file whose version was set back may have the column already.
+    if (!database.record(QStringLiteral("packageinfo")).contains(QStringLiteral("contentdigest"))
+        && !runAll(database, {"ALTER TABLE packageinfo ADD COLUMN contentdigest TEXT"}, error))
+        return false;
+    return runAll(database,
+                  {"CREATE UNIQUE INDEX IF NOT EXISTS packageinfo_contentdigest ON packageinfo (contentdigest)"},
+                  error);
+}
+
 bool leaveToNextStep(QSqlDatabase &, QString *)
 {
     return true;
@@ -102,6 +119,7 @@ const std::vector<Step> &steps()
         // The pairs built again from the recipes: libraries whose step 6
         // left them out or filled them by an older rule get today's.
         {7, SearchGrams::addTo},
+        {8, addPackageDigests},
     };
     return list;
 }

@@ -3,6 +3,8 @@
 #include "AgentFrame.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QWindow>
 #include <QFile>
 #include <QImage>
@@ -281,6 +283,48 @@ TEST(AgentFrame, StaysWithItsOwnerNotAboveEveryWindow)
     }
 }
 
+namespace {
+
+// Counts the times a window was put back on top of the others.
+struct RaiseCounter : QObject
+{
+    int raised = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+};
+
+} // namespace
+
+// Without a window manager the window shown last is on top: a balloon
+// shown while a message box is open must not cover its buttons, so the
+// program's open dialogs go back above the character each time it shows.
+TEST(AgentFrame, ComesUpBelowTheProgramsOpenDialogs)
+{
+    QWidget main;
+    main.show();
+    AgentCharacterFile file;
+    ASSERT_TRUE(AgentCharacterFile::parse(characterBytes(), &file, nullptr));
+    AgentFrame frame(file);
+    frame.setOwnerWindow(&main);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("确定吗？"), QMessageBox::Ok, &main);
+    box.open();
+    QDialog closed(&main);
+    RaiseCounter boxRaised, closedRaised;
+    box.installEventFilter(&boxRaised);
+    closed.installEventFilter(&closedRaised);
+
+    frame.Show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.queue().pending() == 0 && !frame.queue().busy(); }, 4000));
+    EXPECT_EQ(boxRaised.raised, 1);
+    frame.Speak(QStringLiteral("你好"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxRaised.raised == 2; }, 4000));
+    EXPECT_EQ(closedRaised.raised, 0); // a dialog not on screen stays as it is
+}
+
 TEST(AgentFrame, PlaysAnimationsAndFallsBackToTheStillDrawing)
 {
     AgentCharacterFile file;
@@ -339,7 +383,7 @@ TEST(Agent, StartingAgainWelcomesAgainWithoutLoading)
     ASSERT_EQ(firstWelcome.size(), 11);
     EXPECT_EQ(firstWelcome.first(), QStringLiteral("Hide"));
     EXPECT_EQ(firstWelcome.at(2), QStringLiteral("Show"));
-    EXPECT_EQ(firstWelcome.at(7), QStringLiteral("Speak 欢迎使用Vuvu美食菜谱2.1，这个版本可以让你看到更多美食喔。"));
+    EXPECT_EQ(firstWelcome.at(7), QStringLiteral("Speak 欢迎使用Vuvu美食菜谱" KS_VERSION "，这个版本可以让你看到更多美食喔。"));
     EXPECT_EQ(firstWelcome.last(), QStringLiteral("Play RestPose"));
 
     f.agent.StartAssistant();

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A program folder of its own for the real viewer: the shipped data and
@@ -141,12 +143,21 @@ TEST(ViewerLaunch, APackageDroppedOnTheMainWindowOrTheManagerIsSelectedThere)
 }
 
 // The real program: a second start with a package hands it to the first
-// and ends; the first copies it into its library.
+// and ends with the first one's answer; the first copies it into its
+// library. A name with a line feed or in GBK arrives whole; what is no
+// regular file is refused before anything is opened or handed over.
 TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
 {
-    QTemporaryDir library, downloads;
+    QTemporaryDir library, downloads, gbkFolder;
     ASSERT_NO_FATAL_FAILURE(copyShippedFolders(library.path()));
     writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
+    writePackage(downloads.filePath("广东\n点心.cpk"), packageHeader("点心"), packageRecipes({{"虾饺", "", "", ""}}));
+    writePackage(downloads.filePath("gbk.cpk"), packageHeader("家常"), packageRecipes({{"红烧肉", "", "", ""}}));
+    // 家常菜.cpk as an old archive names it.
+    ASSERT_EQ(::rename(QFile::encodeName(downloads.filePath("gbk.cpk")).constData(),
+                       (QFile::encodeName(gbkFolder.path()) + "/\xbc\xd2\xb3\xa3\xb2\xcb.cpk").constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(downloads.filePath("x.cpk")).constData(), 0600), 0);
 
     const QProcessEnvironment env = viewerEnvironment(library.path());
     const QString program = QStringLiteral(KS_PROGRAM_DIR "/kitchenshelf");
@@ -154,21 +165,101 @@ TEST(ViewerLaunch, ASecondStartHandsItsPackageToTheRunningViewer)
     first.setProcessEnvironment(env);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
+    const auto stop = qScopeGuard([&first] {
+        first.kill();
+        first.waitForFinished();
+    });
     // Ready once it answers on its socket (this asks it to come forward).
     SingleInstance probe("kitchenshelf", library.path());
     ASSERT_TRUE(waitFor([&probe] { return probe.handOver(QString(), 500); }, 120));
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(program, {downloads.filePath("tang.cpk")});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString copied = library.filePath("packages/tang.cpk");
-    EXPECT_TRUE(waitFor([&copied] { return QFileInfo::exists(copied); }, 30));
-    EXPECT_EQ(first.state(), QProcess::Running);
+    const struct {
+        const char *what;
+        QStringList arguments; // to sh -c, the viewer's path as $0
+        int exitCode;
+        const char *says;   // in standard error
+        const char *copied; // in the library's package folder afterwards
+    } cases[] = {
+        {"a package", {"exec \"$0\" \"$1\"", downloads.filePath("tang.cpk")}, 0, "", "tang.cpk"},
+        {"a line feed in its name", {"exec \"$0\" \"$1\"", downloads.filePath("广东\n点心.cpk")}, 0, "",
+         "广东\n点心.cpk"},
+        // The shell's pattern hands over the name's own bytes.
+        {"a name in GBK", {"exec \"$0\" \"$1\"/*.cpk", gbkFolder.path()}, 0, "", "家常菜.cpk"},
+        {"a FIFO named like a package", {"exec \"$0\" \"$1\"", downloads.filePath("x.cpk")}, 2, "不是普通文件",
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start("/bin/sh", QStringList{"-c", c.arguments[0], program} + c.arguments.mid(1));
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), c.exitCode);
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        if (c.copied) {
+            const QString copied = library.filePath("packages/" + QString::fromUtf8(c.copied));
+            EXPECT_TRUE(waitFor([&copied] { return QFileInfo::exists(copied); }, 30));
+        }
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+}
 
-    first.kill();
-    first.waitForFinished();
+namespace {
+
+// A viewer already running on the library, answering on its own thread
+// as its event loop would, with the sentence it refuses every file with.
+struct RefusingViewer
+{
+    QThread thread;
+    SingleInstance *instance;
+
+    explicit RefusingViewer(const QString &library)
+        : instance(new SingleInstance("kitchenshelf", library))
+    {
+        instance->checkFile = [](const QString &) { return QStringLiteral("菜谱库正忙，请稍后再试。"); };
+        instance->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, instance, &QObject::deleteLater);
+        thread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(instance, [&] { listening = instance->listen(); }, Qt::BlockingQueuedConnection);
+        EXPECT_TRUE(listening);
+    }
+    ~RefusingViewer()
+    {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+} // namespace
+
+// The second start ends with what the running viewer answered: 0 when it
+// takes the file, 1 with its sentence on standard error when it refuses.
+TEST(ViewerLaunch, ASecondStartEndsWithTheRunningViewersAnswer)
+{
+    QTemporaryDir library, downloads;
+    writePackage(downloads.filePath("tang.cpk"), packageHeader("汤"), packageRecipes({{"老火汤", "", "", ""}}));
+    RefusingViewer running(library.path());
+
+    const struct {
+        const char *what;
+        QByteArray file; // none: only come to the front
+        int exitCode;
+    } cases[] = {
+        {"a file it refuses", QFile::encodeName(downloads.filePath("tang.cpk")), 1},
+        {"no file", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray program = "kitchenshelf";
+        QByteArray file = c.file;
+        char *argv[] = {program.data(), file.data(), nullptr};
+        int argc = c.file.isEmpty() ? 1 : 2;
+        ViewerLaunch launch;
+        ASSERT_EQ(launch.readCommandLine(argc, argv), std::nullopt);
+        EXPECT_EQ(launch.handedOver(library.path()), std::optional<int>(c.exitCode));
+    }
 }
 
 // A viewer that goes over to another library answers later starts on that

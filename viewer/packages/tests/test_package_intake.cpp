@@ -3,15 +3,19 @@
 // TPackageManegeWin::selectPackageFile.
 #include "PackageManegeForm.h"
 #include "DataAccess.h"
+#include "nativepath.h"
 #include "packagefixture.h"
 #include "testfiles.h"
 #include "viewerfixture.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +110,14 @@ TEST(PackageIntake, AFileThatCannotBeTakenIsReportedAndChangesNothing)
              return i.outside("broken.cpk");
          },
          "broken.cpk"},
+        // Opened, it would wait for a writer and freeze the window.
+        {"a FIFO named like a package",
+         [](Intake &i) {
+             const QString path = i.outside("x.cpk");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         },
+         "不是普通文件"},
         {"already imported",
          [](Intake &i) {
              writeXiaochao(i.inFolder("xiaochao.cpk"));
@@ -146,4 +158,44 @@ TEST(PackageIntake, ImportFromElsewhereTakesTheChosenFileAndCancelDoesNothing)
     EXPECT_EQ(i.folder(), QStringList{"xiaochao.cpk"});
     EXPECT_EQ(i.selected(), QStringLiteral("xiaochao.cpk"));
     EXPECT_TRUE(i.win->AppendPackage->isEnabled());
+}
+
+// The same package under another name (a browser's "x (1).cpk", a copy
+// renamed by hand) is known by its content: copied, but shown as imported.
+TEST(PackageIntake, ACopyOfAnImportedPackageUnderAnotherNameShowsAsImported)
+{
+    Intake i;
+    writeXiaochao(i.inFolder("jiachang-sucai.cpk"), "家常素菜");
+    i.win->show();
+    i.win->FileListBox->setCurrentRow(0);
+    i.win->AppendPackage->trigger();
+    ASSERT_EQ(i.store->packageInfos().size(), 1);
+
+    for (const char *name : {"家常素菜.cpk", "新 菜谱.cpk", "jiachang-sucai (1).cpk"}) {
+        SCOPED_TRACE(name);
+        const QString copy = i.outside(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(i.inFolder("jiachang-sucai.cpk"), copy));
+        EXPECT_TRUE(i.win->selectPackageFile(copy));
+        EXPECT_EQ(i.selected(), QString::fromUtf8(name));
+        EXPECT_EQ(i.win->LabelStatues->text(), QStringLiteral("状态：已导入"));
+        EXPECT_FALSE(i.win->AppendPackage->isEnabled());
+    }
+    EXPECT_EQ(i.errors, QStringList());
+    EXPECT_EQ(i.store->packageInfos().size(), 1);
+}
+
+// Old archives hold GBK names; the file is opened by the bytes the system
+// gave and the copy in the package folder gets the name read as GBK.
+TEST(PackageIntake, AFileNamedInGbkIsOpenedByItsBytes)
+{
+    Intake i;
+    const QByteArray gbkName = QByteArray(i.downloads.path().toUtf8()) + "/\xbc\xd2\xb3\xa3\xb2\xcb.cpk";
+    writeXiaochao(i.outside("staging.cpk"));
+    ASSERT_EQ(::rename(QFile::encodeName(i.outside("staging.cpk")).constData(), gbkName.constData()), 0);
+
+    EXPECT_TRUE(i.win->selectPackageFile(NativePath::decode(gbkName)));
+    EXPECT_EQ(i.errors, QStringList());
+    EXPECT_EQ(i.folder(), QStringList{"家常菜.cpk"});
+    EXPECT_EQ(i.selected(), QStringLiteral("家常菜.cpk"));
+    EXPECT_EQ(i.win->labelTitle->text(), QStringLiteral("标题：家常小炒"));
 }

@@ -366,6 +366,60 @@ TEST_P(PackageImportOnEngines, RemovalTakesExactlyThatPackagesRecipes)
     EXPECT_EQ(store.recipeCount(), 3);
 }
 
+// A package is known by its title and recipes, whatever its file is
+// called: a renamed copy is refused naming the file it came in first, and
+// shows as imported; other content under the same title is another package.
+TEST_P(PackageImportOnEngines, APackageIsKnownByItsContentNotItsFileName)
+{
+    const RecipeTable sucai =
+        packageRecipes({{"清炒时蔬", "青菜 300克", "大火快炒。", "5分钟"}, {"地三鲜", "茄子", "炸。", "15分钟"}});
+    const RecipeTable reordered =
+        packageRecipes({{"地三鲜", "茄子", "炸。", "15分钟"}, {"清炒时蔬", "青菜 300克", "大火快炒。", "5分钟"}});
+    const RecipeTable changed =
+        packageRecipes({{"清炒时蔬", "青菜 300克", "大火快炒。", "6分钟"}, {"地三鲜", "茄子", "炸。", "15分钟"}});
+    struct Case
+    {
+        const char *file;
+        const char *title;
+        const RecipeTable *recipes;
+        bool sameAsFirst;
+    };
+    const Case cases[] = {
+        {"jiachang-sucai.cpk", "家常素菜", &sucai, true},
+        {"jiachang-sucai (1).cpk", "家常素菜", &sucai, true}, // a browser's second download
+        {"新 菜谱.cpk", "家常素菜", &reordered, true},
+        {"changed.cpk", "家常素菜", &changed, false},
+        {"retitled.cpk", "素菜", &sucai, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ImportLibrary lib(GetParam());
+        TMainDataModule &store = *lib.store;
+        lib.importFile(lib.packagePath("家常素菜.cpk"), packageHeader("家常素菜"), sucai);
+
+        const QString copy = lib.packagePath(QString::fromUtf8(c.file));
+        writePackage(copy, packageHeader(QString::fromUtf8(c.title)), *c.recipes);
+        lib.select(copy);
+        EXPECT_EQ(store.SearchPackageInfo(copy), c.sameAsFirst);
+        QString error;
+        EXPECT_NE(store.AppendCurPackageExecute(&error), c.sameAsFirst) << error.toStdString();
+        EXPECT_EQ(store.recipeCount(), c.sameAsFirst ? 2 : 4);
+        EXPECT_EQ(store.packageInfos().size(), c.sameAsFirst ? 1 : 2);
+        if (!c.sameAsFirst)
+            continue;
+        EXPECT_EQ(error, QStringLiteral("菜谱包“家常素菜”已经导入过了：“%1”和当时导入的“家常素菜.cpk”内容相同，这次没有再导入。")
+                             .arg(QString::fromUtf8(c.file)));
+
+        // Once the first is removed the copy is a package like any other.
+        RowLocator row = NoLocator;
+        ASSERT_TRUE(store.SearchPackageInfo(lib.packagePath("家常素菜.cpk"), &row));
+        ASSERT_TRUE(store.DeletePackageExecute(row));
+        EXPECT_FALSE(store.SearchPackageInfo(copy));
+        EXPECT_TRUE(store.AppendCurPackageExecute(&error)) << error.toStdString();
+        EXPECT_EQ(store.recipeCount(), 2);
+    }
+}
+
 TEST_P(PackageImportOnEngines, ARefusedRecipeLeavesNothingAndTheFixedFileImports)
 {
     // Every value of an editor's package fits the table; a package whose
