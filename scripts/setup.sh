@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng libespeak-ng-dev qt6-multimedia-dev
+  pulseaudio pulseaudio-utils dbus-daemon
   librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
   libqrencode-dev libzbar-dev
 )

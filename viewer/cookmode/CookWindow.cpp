@@ -121,8 +121,8 @@ CookWindow::CookWindow(CookSession *session, const CookRecipe &recipe, double se
     m_card = qBound(0, m_session->cardOf(m_recipe.name()), m_recipe.cardCount() - 1);
     fillPrepCard();
     fillIngredientList();
-    applySizes();
     showCard();
+    applySizes(true);
 }
 
 CookWindow::~CookWindow() = default;
@@ -326,7 +326,6 @@ void CookWindow::showCard()
         if (d.fromRange)
             caption += QStringLiteral("（按%1的上限）").arg(d.label);
         auto *b = bigButton(caption, QStringLiteral("StepTimer"), m_stepCard);
-        b->setMinimumHeight(int(m_uses->fontMetrics().height() * 1.8));
         const int card = m_card;
         connect(b, &QPushButton::clicked, this, [this, card, d] {
             m_session->timers()->start(m_recipe.name(), card, d.verb, d.seconds,
@@ -335,9 +334,19 @@ void CookWindow::showCard()
         m_timerButtons->addWidget(b);
     }
     m_timerButtons->addStretch(1);
+    sizeTimerButtons();
     m_prevButton->setEnabled(m_card > 0);
     m_nextButton->setEnabled(m_card + 1 < m_recipe.cardCount());
-    applySizes();
+}
+
+void CookWindow::sizeTimerButtons()
+{
+    for (int i = 0; i < m_timerButtons->count(); ++i) {
+        if (QWidget *w = m_timerButtons->itemAt(i)->widget()) {
+            setPointSize(w, BodyPt * m_scale, true);
+            w->setMinimumHeight(int(BodyPt * m_scale * 2.6));
+        }
+    }
 }
 
 void CookWindow::goTo(int card)
@@ -366,6 +375,7 @@ void CookWindow::setServings(double factor)
     fillPrepCard();
     fillIngredientList();
     showCard();
+    applySizes(true);
     emit servingsChanged(factor);
 }
 
@@ -432,11 +442,14 @@ void CookWindow::showNotice(const QString &text)
     m_notice->show();
 }
 
-void CookWindow::applySizes()
+void CookWindow::applySizes(bool always)
 {
     // One scale for everything, from the smaller side: the card must fit
     // on a low wide screen as well as on a tall one.
     const double scale = qMax(0.4, qMin(width() / 1920.0, height() / 1080.0));
+    if (scale == m_scale && !always)
+        return;
+    m_scale = scale;
     m_stepText->setPointSize(StepPt * scale);
     m_prevText->setPointSize(SidePt * scale);
     m_nextText->setPointSize(SidePt * scale);
@@ -463,12 +476,7 @@ void CookWindow::applySizes()
         setPointSize(b, BodyPt * scale, true);
         b->setMinimumHeight(int(BodyPt * scale * 3));
     }
-    for (int i = 0; i < m_timerButtons->count(); ++i) {
-        if (QWidget *w = m_timerButtons->itemAt(i)->widget()) {
-            setPointSize(w, BodyPt * scale, true);
-            w->setMinimumHeight(int(BodyPt * scale * 2.6));
-        }
-    }
+    sizeTimerButtons();
     setPointSize(m_notice, BarPt * scale);
 }
 

@@ -73,7 +73,9 @@ private:
     void showCard();
     void fillPrepCard();
     void fillIngredientList();
-    void applySizes();
+    // Type sizes follow the window's size; `always` after new controls.
+    void applySizes(bool always = false);
+    void sizeTimerButtons();
     void showNotice(const QString &text);
     QString cardSpeech() const;
     void leave();
@@ -83,6 +85,7 @@ private:
     double m_servings;
     PageColours m_colours;
     int m_card = 0;
+    double m_scale = 0;
     bool m_spoke = false;
     ScreenAwake *m_awake = nullptr;
 
