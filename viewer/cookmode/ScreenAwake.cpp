@@ -1,8 +1,10 @@
 #include "ScreenAwake.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 namespace {
 const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
@@ -36,23 +38,33 @@ void ScreenAwake::hold(const QString &reason)
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
     call << QStringLiteral("kitchenshelf") << reason;
     m_waiting = true;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    // The watcher belongs to the application, not to this object: when
+    // the window (and this with it) is gone before the answer comes, the
+    // hold it brings is let go at once instead of lasting until exit.
+    QPointer<ScreenAwake> self(this);
+    const QDBusConnection bus = m_bus;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), QCoreApplication::instance());
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self, bus](QDBusPendingCallWatcher *w) {
         w->deleteLater();
-        m_waiting = false;
         const QDBusPendingReply<uint> reply = *w;
+        if (!self) {
+            if (!reply.isError())
+                sendUnInhibit(bus, reply.value());
+            return;
+        }
+        self->m_waiting = false;
         if (reply.isError()) {
-            m_wanted = false;
-            emit unavailable();
+            self->m_wanted = false;
+            emit self->unavailable();
             return;
         }
-        if (!m_wanted) { // released while the call was on its way
-            sendUnInhibit(reply.value());
+        if (!self->m_wanted) { // released while the call was on its way
+            sendUnInhibit(bus, reply.value());
             return;
         }
-        m_cookie = reply.value();
-        m_hasCookie = true;
-        emit holding();
+        self->m_cookie = reply.value();
+        self->m_hasCookie = true;
+        emit self->holding();
     });
 }
 
@@ -62,14 +74,14 @@ void ScreenAwake::release()
     if (!m_hasCookie)
         return;
     m_hasCookie = false;
-    sendUnInhibit(m_cookie);
+    sendUnInhibit(m_bus, m_cookie);
 }
 
-void ScreenAwake::sendUnInhibit(uint cookie)
+void ScreenAwake::sendUnInhibit(QDBusConnection bus, uint cookie)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
     call << cookie;
     // Nothing to do with the answer; sent now, even when the program is
     // about to end.
-    m_bus.send(call);
+    bus.send(call);
 }

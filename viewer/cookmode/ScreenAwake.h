@@ -29,7 +29,7 @@ signals:
     void unavailable();
 
 private:
-    void sendUnInhibit(uint cookie);
+    static void sendUnInhibit(QDBusConnection bus, uint cookie);
 
     QDBusConnection m_bus;
     bool m_wanted = false;

@@ -144,7 +144,7 @@ TEST_F(CookWindowTest, KeysAndClicksMoveThroughTheCards)
     EXPECT_EQ(counter(w), u8("提示"));
 
     QTest::keyClick(w, Qt::Key_Escape);
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
 }
 
 TEST_F(CookWindowTest, TimersOutliveTheWindowAndTheRecipe)
@@ -166,7 +166,7 @@ TEST_F(CookWindowTest, TimersOutliveTheWindowAndTheRecipe)
 
     // leave, and cook another dish meanwhile
     w->close();
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
     QPointer<CookWindow> other = open(sampleRecipe(u8("鱼香肉丝")));
     QTest::keyClick(other, Qt::Key_Right);
     QTest::keyClick(other, Qt::Key_T);
@@ -189,7 +189,8 @@ TEST_F(CookWindowTest, TimersOutliveTheWindowAndTheRecipe)
     EXPECT_EQ(alarms.at(0).at(0).toString(), u8("宫保鸡丁：第2步 炸 的时间到了"));
     EXPECT_EQ(other->noticeText(), alarms.at(0).at(0).toString());
     ASSERT_NE(fx.toneOutput, nullptr);
-    QTRY_COMPARE(fx.toneOutput->pcm().size(), TimerTonePcm(TimerTone::SampleRate).size());
+    const qsizetype toneBytes = TimerTonePcm(TimerTone::SampleRate).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.toneOutput->pcm().size() == toneBytes; }));
 
     fx.clock.advanceSeconds(5 * 60);
     timers->check();
@@ -211,7 +212,7 @@ TEST_F(CookWindowTest, ReturnsToTheCardItWasLeftAt)
     w = open();
     EXPECT_EQ(w->card(), 3) << "kept for the run";
     w->close();
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
 
     fx.restart();
     EXPECT_EQ(fx.session->cardOf(u8("宫保鸡丁")), 3) << "the last recipe kept across restarts";
@@ -224,7 +225,7 @@ TEST_F(CookWindowTest, LargeTypeThatFitsAndServingsInside)
     w->resize(1920, 1080);
     QTest::keyClick(w, Qt::Key_Right);
     auto *step = w->findChild<FitText *>(QStringLiteral("StepText"));
-    QTRY_VERIFY(step->height() > 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step->height() > 200; }));
     EXPECT_GE(w->stepPointSize(), 32);
     EXPECT_TRUE(step->fits());
 
@@ -240,7 +241,8 @@ TEST_F(CookWindowTest, LargeTypeThatFitsAndServingsInside)
     QPointer<CookWindow> longOne = open(CookRecipe(u8("长菜"), u8("盐 1克"), u8("1. ") + longText));
     longOne->resize(1280, 800);
     QTest::keyClick(longOne, Qt::Key_Right);
-    QTRY_VERIFY(longOne->findChild<FitText *>(QStringLiteral("StepText"))->fits());
+    auto *longStep = longOne->findChild<FitText *>(QStringLiteral("StepText"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longStep->fits(); }));
     longOne->close();
     w->close();
 }

@@ -110,19 +110,20 @@ TEST_F(CookModeBus, ScreenKeptOnWhileShownAndReleasedOnLeaving)
     SessionFixture fx;
     QPointer<CookWindow> w = new CookWindow(fx.session.get(), sampleRecipe(), 1, PageColours());
     w->show();
-    QTRY_COMPARE(saver.calls, QStringList{u8("Inhibit kitchenshelf 正在按步骤做菜")});
+    const QStringList inhibit = {u8("Inhibit kitchenshelf 正在按步骤做菜")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.calls == inhibit; })) << qPrintable(saver.calls.join(u"|"));
     w->close();
-    QTRY_COMPARE(saver.calls.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.calls.size() == 2; }));
     EXPECT_EQ(saver.calls.at(1), QStringLiteral("UnInhibit 7"));
     EXPECT_TRUE(w.isNull() || !w->isVisible());
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
 
     // Left before the answer came: released as soon as it comes.
     saver.calls.clear();
     w = new CookWindow(fx.session.get(), sampleRecipe(), 1, PageColours());
     w->show();
     w->close();
-    QTRY_COMPARE(saver.calls.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.calls.size() == 2; }));
     EXPECT_EQ(saver.calls.at(1), QStringLiteral("UnInhibit 7"));
     EXPECT_TRUE(fx.session->screenNoticeShown == false) << "the service answered";
 
@@ -136,9 +137,9 @@ TEST_F(CookModeBus, NoServiceIsSaidOnceInTheWindow)
     SessionFixture fx;
     QPointer<CookWindow> w = new CookWindow(fx.session.get(), sampleRecipe(), 1, PageColours());
     w->show();
-    QTRY_VERIFY(w->noticeText().contains(u8("屏幕可能会变暗")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->noticeText().contains(u8("屏幕可能会变暗")); }));
     w->close();
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
     w = new CookWindow(fx.session.get(), sampleRecipe(), 1, PageColours());
     w->show();
     QTest::qWait(300);
@@ -162,14 +163,15 @@ TEST_F(CookModeBus, AnEndedTimerReachesTheDesktop)
     session.timers()->start(u8("红烧肉"), 4, u8("焖"), 40 * 60, QStringLiteral("4:0"));
     clock.advanceSeconds(40 * 60);
     session.timers()->check();
-    QTRY_COMPARE(notifications.calls, QStringList{u8("计时结束|红烧肉：第4步 焖 的时间到了")});
+    const QStringList notified = {u8("计时结束|红烧肉：第4步 焖 的时间到了")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.calls == notified; })) << qPrintable(notifications.calls.join(u"|"));
 
     // and when the desktop has no such service, the program says it itself
     conn.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     session.timers()->start(u8("红烧肉"), 5, QString(), 60, QStringLiteral("5:0"));
     clock.advanceSeconds(60);
     session.timers()->check();
-    QTRY_COMPARE(fallback.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fallback.size() == 1; }));
     EXPECT_EQ(fallback.at(0).at(0).toString(), u8("红烧肉：第5步 的时间到了"));
 }
 

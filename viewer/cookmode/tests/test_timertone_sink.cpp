@@ -82,7 +82,7 @@ TEST(TimerToneSink, TheToneReachesTheAudioDevice)
 
     TimerTone tone;
     ASSERT_TRUE(tone.play());
-    QTRY_VERIFY_WITH_TIMEOUT(tone.handedOver() && tone.output()->heardAll(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tone.handedOver() && tone.output()->heardAll(); }, 5000));
     QTest::qWait(300);
     recorder.terminate();
     recorder.waitForFinished(3000);
