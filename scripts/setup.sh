@@ -17,7 +17,7 @@ PACKAGES=(
   sqlite3 libsqlite3-dev
   postgresql libqt6sql6-psql libpq-dev
   libicu-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-symbola
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng libespeak-ng-dev qt6-multimedia-dev
   pulseaudio pulseaudio-utils dbus-daemon
