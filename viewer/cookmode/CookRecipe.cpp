@@ -49,7 +49,8 @@ const RecipeStep *CookRecipe::cardStep(int card) const
 
 QList<StepDuration> CookRecipe::cardDurations(int card) const
 {
-    const RecipeStep *step = cardStep(card);
+    // A tip's times ("前后不过一分钟") say how things go, not what to wait for.
+    const RecipeStep *step = isTipCard(card) ? nullptr : cardStep(card);
     return step ? FindStepDurations(step->text) : QList<StepDuration>();
 }
 

@@ -30,7 +30,7 @@ public:
     // The step or tip of a card; null for the preparation card and out of range.
     const RecipeStep *cardStep(int card) const;
     bool isTipCard(int card) const { return card > m_steps.size() && card < cardCount(); }
-    // The times written in a card's text.
+    // The times written in a step's text; none for tips.
     QList<StepDuration> cardDurations(int card) const;
 
     // Indexes into ingredientLines() of what the step of `card` uses.

@@ -78,7 +78,7 @@ void CookSession::timerFinished(const KitchenTimer &timer)
         m_tone->play();
     if (m_readAloud)
         say(QStringLiteral("第%1步的时间到了").arg(timer.step));
-    const QString body = QStringLiteral("%1：%2 的时间到了").arg(timer.recipe, timer.name);
+    const QString body = QStringLiteral("%1：%2的时间到了").arg(timer.recipe, timer.name);
     if (m_notice)
         m_notice->show(QStringLiteral("计时结束"), body);
     else

@@ -9,6 +9,9 @@ TimerStatus::TimerStatus(CookSession *session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("TimerStatus"));
+    // Many timers make a long line: it is cut at the window's edge (the
+    // tool tip has it all) rather than widening the main window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(session->timers(), &KitchenTimers::changed, this, &TimerStatus::refresh);
     connect(session->timers(), &KitchenTimers::ticked, this, &TimerStatus::refresh);
     refresh();
@@ -26,6 +29,7 @@ void TimerStatus::refresh()
                           t.state == KitchenTimer::Paused ? QStringLiteral("（暂停）") : QString());
     }
     setText(parts.isEmpty() ? QString() : QStringLiteral("⏱ ") + parts.join(QStringLiteral("　")));
+    setToolTip(parts.join(u'\n'));
     const bool active = !parts.isEmpty();
     if (active != m_active) {
         m_active = active;

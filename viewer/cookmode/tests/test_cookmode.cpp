@@ -1,6 +1,7 @@
 #include "CookWindow.h"
 #include "FitText.h"
 #include "KitchenTimers.h"
+#include "SpeechVoice.h"
 #include "TimerStrip.h"
 #include "cookfixture.h"
 
@@ -81,6 +82,7 @@ TEST(CookRecipe, CardsAndTheIngredientsEachStepUses)
     EXPECT_EQ(uses(4, 0.5), (QStringList{u8("生抽 半勺，醋 半勺")}));
     EXPECT_TRUE(uses(3, 1).contains(u8("干辣椒 10个")));
     EXPECT_EQ(recipe.cardDurations(2).value(0).seconds, 300);
+    EXPECT_TRUE(CookRecipe(u8("菜"), QString(), u8("1. 炒。\n提示：前后不过一分钟。")).cardDurations(2).isEmpty());
 }
 
 class CookWindowTest : public ::testing::Test
@@ -186,7 +188,7 @@ TEST_F(CookWindowTest, TimersOutliveTheWindowAndTheRecipe)
     EXPECT_EQ(ended.at(0).at(0).value<KitchenTimer>().recipe, u8("宫保鸡丁"));
     // no desktop here: the window says it, and the tone was played whole
     ASSERT_EQ(alarms.size(), 1);
-    EXPECT_EQ(alarms.at(0).at(0).toString(), u8("宫保鸡丁：第2步 炸 的时间到了"));
+    EXPECT_EQ(alarms.at(0).at(0).toString(), u8("宫保鸡丁：第2步 炸的时间到了"));
     EXPECT_EQ(other->noticeText(), alarms.at(0).at(0).toString());
     ASSERT_NE(fx.toneOutput, nullptr);
     const qsizetype toneBytes = TimerTonePcm(TimerTone::SampleRate).size();
@@ -245,6 +247,55 @@ TEST_F(CookWindowTest, LargeTypeThatFitsAndServingsInside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return longStep->fits(); }));
     longOne->close();
     w->close();
+}
+
+// A voice that writes down what it is asked to do.
+class RecordingVoice : public SpeechVoice
+{
+public:
+    QStringList said;
+    bool available() const override { return true; }
+    void speak(const QString &text) override { said << text; }
+    void pause() override { said << QStringLiteral("(pause)"); }
+    void resume() override { said << QStringLiteral("(resume)"); }
+    void stop() override { said << QStringLiteral("(stop)"); }
+};
+
+TEST(CookWindowVoice, ReadsEachCardWhenAskedAndStopsOnLeaving)
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    RecordingVoice voice;
+    const QString ini = dir.filePath(QStringLiteral("cookbook.ini"));
+    auto session = std::make_unique<CookSession>(ini, clock, &voice, nullptr, nullptr);
+    int stoppedOtherReading = 0;
+    session->beforeSpeaking = [&] { ++stoppedOtherReading; };
+
+    QPointer<CookWindow> w = new CookWindow(session.get(), sampleRecipe(), 1, PageColours());
+    w->show();
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_TRUE(voice.said.isEmpty()) << "朗读 is off";
+    QTest::keyClick(w, Qt::Key_R);
+    EXPECT_EQ(voice.said, QStringList{u8("第1步，鸡胸肉切丁，加盐腌10分钟。")});
+
+    voice.said.clear();
+    w->findChild<QPushButton *>(QStringLiteral("CookReadAloud"))->click(); // reads the card at once
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_EQ(voice.said, (QStringList{u8("第1步，鸡胸肉切丁，加盐腌10分钟。"), u8("第2步，花生米小火炸3-5分钟，捞出。")}));
+    EXPECT_EQ(stoppedOtherReading, 3);
+
+    // the ended timer is said too, and leaving stops the voice
+    voice.said.clear();
+    QTest::keyClick(w, Qt::Key_T);
+    clock.advanceSeconds(300);
+    session->timers()->check();
+    EXPECT_EQ(voice.said, QStringList{u8("第2步的时间到了")});
+    w->close();
+    EXPECT_EQ(voice.said.last(), QStringLiteral("(stop)"));
+
+    // 朗读 is remembered
+    session = std::make_unique<CookSession>(ini, clock, &voice, nullptr, nullptr);
+    EXPECT_TRUE(session->readAloud());
 }
 
 TEST(TimerTone, ThreeBeepsMadeByTheProgram)

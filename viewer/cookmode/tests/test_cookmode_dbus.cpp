@@ -163,7 +163,7 @@ TEST_F(CookModeBus, AnEndedTimerReachesTheDesktop)
     session.timers()->start(u8("红烧肉"), 4, u8("焖"), 40 * 60, QStringLiteral("4:0"));
     clock.advanceSeconds(40 * 60);
     session.timers()->check();
-    const QStringList notified = {u8("计时结束|红烧肉：第4步 焖 的时间到了")};
+    const QStringList notified = {u8("计时结束|红烧肉：第4步 焖的时间到了")};
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.calls == notified; })) << qPrintable(notifications.calls.join(u"|"));
 
     // and when the desktop has no such service, the program says it itself
@@ -172,7 +172,7 @@ TEST_F(CookModeBus, AnEndedTimerReachesTheDesktop)
     clock.advanceSeconds(60);
     session.timers()->check();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fallback.size() == 1; }));
-    EXPECT_EQ(fallback.at(0).at(0).toString(), u8("红烧肉：第5步 的时间到了"));
+    EXPECT_EQ(fallback.at(0).at(0).toString(), u8("红烧肉：第5步的时间到了"));
 }
 
 } // namespace
