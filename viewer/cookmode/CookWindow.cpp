@@ -433,7 +433,7 @@ double CookWindow::stepPointSize() const
 
 QString CookWindow::noticeText() const
 {
-    return m_notice->isVisible() || !m_notice->isHidden() ? m_notice->text() : QString();
+    return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
 void CookWindow::showNotice(const QString &text)
