@@ -33,8 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # What the linker cannot see: Qt's plugins and helper processes, the
-# Chinese fonts, the Mandarin voice, Qt's own Chinese texts and the
-# PostgreSQL driver of a library shared through a server.
+# Chinese fonts and the symbol font of the kitchen timers' "⏱", the
+# Mandarin voice, Qt's own Chinese texts and the PostgreSQL driver of a
+# library shared through a server.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-noto-cjk, espeak-ng-data")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-noto-cjk, fonts-symbola, espeak-ng-data")
 include(CPack)

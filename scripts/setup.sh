@@ -17,9 +17,10 @@ PACKAGES=(
   sqlite3 libsqlite3-dev
   postgresql libqt6sql6-psql libpq-dev
   libicu-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-symbola
   xvfb xauth x11-utils xdotool imagemagick
   espeak-ng libespeak-ng-dev qt6-multimedia-dev
+  pulseaudio pulseaudio-utils dbus-daemon
   librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info lintian
   libqrencode-dev libzbar-dev
 )

@@ -48,6 +48,7 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildThemesPanel();
     buildOutputCommands();
     buildSpeech();
+    buildCookMode();
     FirstDo();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,8 @@ class TMainDataModule;
 class TWebFrame;
 class THelpWin;
 class QUrl;
+class CookSession;
+class CookWindow;
 
 // The viewer's main window: menus, tool bar, the control bar of five
 // groups, the recipe index and the page with its navigation bar.
@@ -309,6 +312,10 @@ public:
     QAction *SpeechPlay = nullptr;
     QAction *SpeechStop = nullptr;
     QAction *SpeechPause = nullptr;
+    // The cooking window and the kitchen timers (CookModeCommands.cpp).
+    CookSession *CookMode = nullptr;
+    QAction *StartCooking = nullptr;
+    void StartCookingExecute();
     // ---- companions: tips, assistant, about box -----------------------------
     // (CompanionCommands.cpp; the windows themselves are handed in by main)
     bool AgentAvailable = false;
@@ -416,6 +423,8 @@ private:
     PanelState m_sideBar;
     PanelState m_index;
     void buildSpeech();
+    void buildCookMode();
+    QPointer<CookWindow> m_cookWin;
     bool m_firstShowDone = false;
 
     // ---- servings of the shown page ------------------------------------------

@@ -114,7 +114,7 @@ void TMainForm::OutputCommandsUpdate()
 {
     const bool shown = !History.isEmpty();
     for (QAction *action : {SaveAsHtml, SaveAsText, SaveAsPdf, CopyToCip, PrintCookBook,
-                            PrintCookBookPreview, SelPicture, PrintTool}) {
+                            PrintCookBookPreview, SelPicture, PrintTool, StartCooking}) {
         if (action && action->isEnabled() != shown)
             action->setEnabled(shown);
     }

@@ -98,7 +98,7 @@ struct OutputWindow : ViewerWindow
 QList<QAction *> recipeCommands(TMainForm *form)
 {
     return {form->SaveAsHtml, form->SaveAsText, form->SaveAsPdf, form->CopyToCip, form->PrintCookBook,
-            form->PrintCookBookPreview, form->SelPicture, form->PrintTool};
+            form->PrintCookBookPreview, form->SelPicture, form->PrintTool, form->StartCooking};
 }
 
 // Lets the program wait for input for a moment, as it does between a
@@ -132,7 +132,7 @@ TEST(OutputCommands, RecipeCommandsWaitForAShownRecipe)
     QStringList items;
     for (const QAction *a : w.form->webpop->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items.join(u','), QStringLiteral("复制到剪贴板,保存为网页,保存为文本,-,打印菜谱,保存为PDF,打印预览,-,"
+    EXPECT_EQ(items.join(u','), QStringLiteral("开始烹饪,-,复制到剪贴板,保存为网页,保存为文本,-,打印菜谱,保存为PDF,打印预览,-,"
                                                "显示风格,-,选择图片,-,梅林！梅林！"));
 }
 

@@ -136,13 +136,13 @@ TEST(ViewerEndToEnd, CommandsNotBuiltYetAreDisabled)
 {
     TempLibrary lib;
     TMainForm form(lib.appDir());
-    for (const char *name : {"SaveAsHtml", "PrintCookBook", "SpeechPlay"}) {
+    for (const char *name : {"SaveAsHtml", "PrintCookBook", "SpeechPlay", "StartCooking"}) {
         QAction *a = form.findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_TRUE(a) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vuvu美食菜谱"));
-    EXPECT_EQ(form.webpop->actions().size(), 13);
+    EXPECT_EQ(form.webpop->actions().size(), 15);
 }
 
 // "全部展开" on a large index goes on while the user reads; what rebuilds
