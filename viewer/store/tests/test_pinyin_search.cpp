@@ -197,7 +197,7 @@ TEST_P(SoundSearchOnEngines, UmlautSyllablesByEveryWayOfTypingThem)
         {"ldt", {"绿豆汤"}},
         {"lvdagun", {"驴打滚"}},
         {"ldg", {"驴打滚"}},
-        {"nv", {"女儿红醉鸡"}},
+        {"nv", {"女儿红醉鸡", "虐心辣鸡翅"}},
         {"nverhong", {"女儿红醉鸡"}},
         // A key's syllables may be starts: lu starts lue, nu starts nue.
         {"nu", {"女儿红醉鸡", "虐心辣鸡翅"}},
@@ -206,8 +206,9 @@ TEST_P(SoundSearchOnEngines, UmlautSyllablesByEveryWayOfTypingThem)
         {"lve", {"略煎牛排"}},
         {"lue", {"略煎牛排"}},
         {"lvejian", {"略煎牛排"}},
-        {"nve", {"虐心辣鸡翅"}},
-        {"nue", {"虐心辣鸡翅"}},
+        // nu-e is also the start of 女儿 (nü er).
+        {"nve", {"女儿红醉鸡", "虐心辣鸡翅"}},
+        {"nue", {"女儿红醉鸡", "虐心辣鸡翅"}},
         {"nüexin", {"虐心辣鸡翅"}},
     };
     for (const auto &c : names) {
