@@ -625,8 +625,17 @@ TEST(TodayTable, ShoppingListToThePhone)
     const int count = int(win->CodesWin->codes().size());
     ASSERT_GT(count, 1);
     EXPECT_FALSE(win->CodesWin->PreviousButton->isEnabled());
-    for (int i = 1; i < count; ++i)
+    // The window keeps its size over the codes, so 下一张 stays under the
+    // pointer.
+    QCoreApplication::processEvents();
+    const QSize size = win->CodesWin->size();
+    const QPoint next = win->CodesWin->NextButton->mapTo(win->CodesWin, QPoint());
+    for (int i = 1; i < count; ++i) {
         win->CodesWin->NextButton->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(win->CodesWin->size(), size) << "code " << i + 1;
+        EXPECT_EQ(win->CodesWin->NextButton->mapTo(win->CodesWin, QPoint()), next) << "code " << i + 1;
+    }
     EXPECT_EQ(win->CodesWin->currentCode(), count - 1);
     EXPECT_FALSE(win->CodesWin->NextButton->isEnabled());
     EXPECT_EQ(win->CodesWin->CodeCaption->text(), QStringLiteral("第%1张，共%1张：请按顺序逐张扫描").arg(count));
