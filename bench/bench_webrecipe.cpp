@@ -1,13 +1,15 @@
 // Reading the recipes of a saved web page must take time in proportion to
 // the page, however its markup is broken. Each iteration reads 10 MB of
-// pages of one shape: a hundred pages of 100 KB, ten of 1 MB or one of
-// 10 MB, so the three sizes of a shape take the same time when the work is
-// linear. The floor decodes the same bytes and counts their '<'.
+// pages of one shape: a hundred different pages of 100 KB, ten of 1 MB or
+// one of 10 MB, so the three sizes of a shape take the same time when the
+// work is linear, and no size gains from finding its page in the cache.
+// The floor decodes the same bytes and counts their '<'.
 #include "HtmlTagCleaner.h"
 #include "TextImport.h"
 #include "WebRecipe.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -51,7 +53,8 @@ QString recipeItem(int number, bool closeItems)
     return item;
 }
 
-QString pageOf(Shape shape, qsizetype bytes)
+// Page `index` of a set: its recipes numbered from index * 100000.
+QString pageOf(Shape shape, qsizetype bytes, int index)
 {
     QString page = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>菜谱</title>"
                                   "<style>li { margin: 0 }</style></head><body>\n");
@@ -60,14 +63,15 @@ QString pageOf(Shape shape, qsizetype bytes)
     switch (shape) {
     case Closed:
     case UnclosedLi:
-        for (int n = 1; size < bytes; ++n) {
+        for (int n = index * 100000 + 1; size < bytes; ++n) {
             const QString item = recipeItem(n, shape == Closed);
             size += utf8Size(item);
             page += item;
         }
         break;
     case NestedDiv: {
-        page += QStringLiteral("<div itemscope itemtype=\"http://schema.org/Recipe\"><h1 itemprop=\"name\">千层饼</h1>\n");
+        page += QStringLiteral("<div itemscope itemtype=\"http://schema.org/Recipe\"><h1 itemprop=\"name\">千层饼%1</h1>\n")
+                    .arg(index);
         const QString layer = QStringLiteral("<div itemprop=\"recipeInstructions\">擀开，抹油，叠起。\n");
         const qsizetype layerSize = utf8Size(layer);
         int layers = 0;
@@ -79,7 +83,7 @@ QString pageOf(Shape shape, qsizetype bytes)
         break;
     }
     case ManyLt: {
-        page += recipeItem(1, true);
+        page += recipeItem(index, true);
         size = utf8Size(page);
         const QString text = QStringLiteral("辣度 < 3，价格 <5元，温度<<高 ");
         const qsizetype textSize = utf8Size(text);
@@ -95,32 +99,43 @@ QString pageOf(Shape shape, qsizetype bytes)
     return page;
 }
 
-const QByteArray &pageBytes(Shape shape, qsizetype kilobytes)
+// The pages of one iteration: 10 MB in pages of `kilobytes`.
+const QList<QByteArray> &pageSet(Shape shape, qsizetype kilobytes)
 {
-    static std::map<std::pair<int, qsizetype>, QByteArray> pages;
-    QByteArray &bytes = pages[{int(shape), kilobytes}];
-    if (bytes.isEmpty())
-        bytes = pageOf(shape, kilobytes * 1000).toUtf8();
+    static std::map<std::pair<int, qsizetype>, QList<QByteArray>> sets;
+    QList<QByteArray> &set = sets[{int(shape), kilobytes}];
+    if (set.isEmpty()) {
+        const qsizetype count = qMax<qsizetype>(1, BytesPerIteration / (kilobytes * 1000));
+        for (int i = 0; i < count; ++i)
+            set << pageOf(shape, kilobytes * 1000, i).toUtf8();
+    }
+    return set;
+}
+
+qsizetype totalSize(const QList<QByteArray> &pages)
+{
+    qsizetype bytes = 0;
+    for (const QByteArray &page : pages)
+        bytes += page.size();
     return bytes;
 }
 
 // All a caller pays for a page's bytes: decoding, the walk, the cards.
 void readPages(benchmark::State &state, Shape shape)
 {
-    const QByteArray &bytes = pageBytes(shape, state.range(0));
-    const qsizetype pages = qMax<qsizetype>(1, BytesPerIteration / bytes.size());
+    const QList<QByteArray> &pages = pageSet(shape, state.range(0));
     const HtmlTagCleaner::CleanerTables tables;
     qsizetype cards = 0;
     for (auto _ : state) {
-        for (qsizetype i = 0; i < pages; ++i) {
+        for (const QByteArray &bytes : pages) {
             const WebRecipe::PageRecipes found =
                 WebRecipe::readPage(TextImport::decodeFileText(bytes), QString(), tables, categories());
             cards += found.cards.size();
             benchmark::DoNotOptimize(found);
         }
     }
-    state.counters["cards_per_page"] = double(cards) / double(pages * state.iterations());
-    state.SetBytesProcessed(state.iterations() * pages * bytes.size());
+    state.counters["cards_per_page"] = double(cards) / double(pages.size() * state.iterations());
+    state.SetBytesProcessed(state.iterations() * totalSize(pages));
 }
 
 void BM_WebPage_Closed(benchmark::State &state) { readPages(state, Closed); }
@@ -131,15 +146,14 @@ void BM_WebPage_ManyLt(benchmark::State &state) { readPages(state, ManyLt); }
 // The floor: decoding the same bytes and counting their '<'.
 void BM_ReadBytes(benchmark::State &state)
 {
-    const QByteArray &bytes = pageBytes(UnclosedLi, state.range(0));
-    const qsizetype pages = qMax<qsizetype>(1, BytesPerIteration / bytes.size());
+    const QList<QByteArray> &pages = pageSet(UnclosedLi, state.range(0));
     for (auto _ : state) {
-        for (qsizetype i = 0; i < pages; ++i) {
+        for (const QByteArray &bytes : pages) {
             const QString text = TextImport::decodeFileText(bytes);
             benchmark::DoNotOptimize(text.count(u'<'));
         }
     }
-    state.SetBytesProcessed(state.iterations() * pages * bytes.size());
+    state.SetBytesProcessed(state.iterations() * totalSize(pages));
 }
 
 } // namespace
