@@ -616,10 +616,12 @@ TEST(TodayTable, ShoppingListToThePhone)
     EXPECT_FALSE(win->CodesWin->CodeImage->pixmap().isNull());
     win->CodesWin->close();
 
-    // A list long enough for several codes steps through them.
+    // A list long enough for several codes steps through them. Its first
+    // code holds the title alone and is the smallest; the lines after it
+    // each fill a code.
     QString many = QStringLiteral("购物清单\n\n");
-    for (int i = 0; i < 60; ++i)
-        many += QStringLiteral("五花肉 %1克（红烧肉、回锅肉）\n").arg(i + 100);
+    for (int i = 0; i < 3; ++i)
+        many += QStringLiteral("第%1家：").arg(i + 1) + QStringLiteral("鸡蛋、").repeated(64) + u'\n';
     win->ShopListMemo->setPlainText(many);
     win->PhoneCodes->trigger();
     const int count = int(win->CodesWin->codes().size());
