@@ -212,6 +212,16 @@ struct Open
     int reach[ReachCount];
 };
 
+} // namespace
+} // namespace WebPageWalk
+
+// Moved by memcpy when their lists grow: every member is.
+Q_DECLARE_TYPEINFO(WebPageWalk::Record, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(WebPageWalk::Open, Q_RELOCATABLE_TYPE);
+
+namespace WebPageWalk {
+namespace {
+
 class Walker
 {
 public:
@@ -227,7 +237,11 @@ private:
     void closeFrom(int index, qsizetype at);
     QString valueOf(const Record &record);
 
+    // One copy of each element name, shared by every element holding it.
+    QString interned(const QString &name);
+
     QStringView m_html;
+    QHash<QString, QString> m_names;
     QList<Open> m_open;
     QHash<QString, int> m_openCount;
     QList<Record> m_records;
@@ -235,6 +249,14 @@ private:
     qsizetype m_budget = 0;
     bool m_cut = false;
 };
+
+QString Walker::interned(const QString &name)
+{
+    auto it = m_names.constFind(name);
+    if (it == m_names.constEnd())
+        it = m_names.insert(name, name);
+    return it.value();
+}
 
 void Walker::closeFrom(int index, qsizetype at)
 {
@@ -367,7 +389,7 @@ void Walker::run()
         if (i >= n)
             break; // a tag cut off by the end of the page is dropped
         const qsizetype end = i + 1;
-        const QString name = html.mid(nameStart, nameEnd - nameStart).toString().toLower();
+        const QString name = interned(html.mid(nameStart, nameEnd - nameStart).toString().toLower());
         if (closing) {
             endTag(name, at);
             at = end;

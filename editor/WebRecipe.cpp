@@ -104,13 +104,13 @@ QString asFieldText(const QString &text)
 
 struct Reader
 {
-    const CleanerTables &tables;
+    const TextImport::FragmentCleaner cleaner;
     QStringList notes;
 
     // Lines of a value cleaned as a page's body is, blank ones dropped.
     QStringList lines(const QString &raw)
     {
-        QString text = TextImport::cleanHtmlFragment(raw, tables);
+        QString text = cleaner.clean(raw);
         if (text.size() > MaxTextChars) {
             text.truncate(wholeLength(text, MaxTextChars));
             notes << QStringLiteral("有一项内容太长，只取了前面的部分。");
@@ -383,7 +383,7 @@ PageRecipes readPage(const QString &html, const QString &pagePath, const Cleaner
                      const CategoryValues &categories)
 {
     PageRecipes result;
-    Reader reader{tables, {}};
+    Reader reader{TextImport::FragmentCleaner(tables), {}};
     QList<QJsonObject> recipes;
     const WebPageWalk::Found found = WebPageWalk::walk(html);
     for (int i = 0; i < found.jsonLd.size(); ++i) {
