@@ -8,8 +8,9 @@ namespace WebPageWalk {
 namespace {
 
 // A property value longer than this is markup no recipe has; it is cut
-// before it is cleaned.
-constexpr qsizetype MaxValueChars = 1000000;
+// before it is cleaned. The reader keeps 100,000 characters of a value's
+// text, and markup seldom holds more than three times its text.
+constexpr qsizetype MaxValueChars = 400000;
 
 bool isNameChar(QChar c)
 {
@@ -194,14 +195,37 @@ Attributes attributesOf(QStringView text)
 // ---- the walk -----------------------------------------------------------------
 
 // An element that is an item or a property; the others leave no record.
+// Kept small: a deep page has one for every element.
 struct Record
 {
-    QString name;
-    Attributes attributes;
+    QStringView itemprop, itemtype;
+    // The value an attribute gives (meta content, img src, a href...);
+    // without one the value is the element's content.
+    QStringView attributeValue;
+    bool hasAttributeValue = false;
+    bool itemscope = false;
+    int owner = -1; // the record of the item it belongs to
     qsizetype contentStart = 0;
     qsizetype contentEnd = -1;
-    int owner = -1; // the record of the item it belongs to
 };
+
+// The value of a property that its attributes give, as microdata reads it.
+bool attributeValue(const QString &name, const Attributes &a, QStringView *value)
+{
+    if (name == u"meta")
+        *value = a.content;
+    else if (name == u"img")
+        *value = a.src;
+    else if (name == u"link" || name == u"a")
+        *value = a.href;
+    else if (name == u"time" && a.hasDatetime)
+        *value = a.datetime;
+    else if (a.hasContent)
+        *value = a.content;
+    else
+        return false;
+    return true;
+}
 
 struct Open
 {
@@ -300,7 +324,14 @@ void Walker::startTag(const QString &name, qsizetype at, qsizetype end, QStringV
     int record = -1;
     if (attributes.itemscope || !attributes.itemprop.isEmpty()) {
         record = int(m_records.size());
-        m_records.append({name, attributes, end, -1, scope});
+        Record r;
+        r.itemprop = attributes.itemprop;
+        r.itemtype = attributes.itemtype;
+        r.hasAttributeValue = attributeValue(name, attributes, &r.attributeValue);
+        r.itemscope = attributes.itemscope;
+        r.owner = scope;
+        r.contentStart = end;
+        m_records.append(r);
     }
     if ((flags & Void) || selfClosing) {
         if (record >= 0)
@@ -431,17 +462,8 @@ void Walker::run()
 
 QString Walker::valueOf(const Record &record)
 {
-    const Attributes &a = record.attributes;
-    if (record.name == u"meta")
-        return a.content.toString();
-    if (record.name == u"img")
-        return a.src.toString();
-    if (record.name == u"link" || record.name == u"a")
-        return a.href.toString();
-    if (record.name == u"time" && a.hasDatetime)
-        return a.datetime.toString();
-    if (a.hasContent)
-        return a.content.toString();
+    if (record.hasAttributeValue)
+        return record.attributeValue.toString();
     qsizetype length = qMax<qsizetype>(0, record.contentEnd - record.contentStart);
     if (length > MaxValueChars) {
         length = MaxValueChars;
@@ -460,8 +482,8 @@ Found Walker::found()
     Found result;
     result.jsonLd = m_jsonLd;
     // Nested properties each copy the markup around the next, so the copies
-    // together are held to a multiple of the page.
-    m_budget = 2 * m_html.size() + 4096;
+    // together are held to the page's size.
+    m_budget = m_html.size() + 4096;
     QHash<int, int> recipeOf; // record -> index in `properties`
     // Values gathered first and turned into JSON once: appending to an
     // array inside a QJsonObject copies it each time.
@@ -469,16 +491,16 @@ Found Walker::found()
     for (int r = 0; r < m_records.size(); ++r) {
         const Record &record = m_records.at(r);
         // A recipe inside another recipe's property is part of that value.
-        if (record.attributes.itemscope && !recipeOf.contains(record.owner)
-            && isRecipeType(record.attributes.itemtype.toString().split(u' ', Qt::SkipEmptyParts))) {
+        if (record.itemscope && !recipeOf.contains(record.owner)
+            && isRecipeType(record.itemtype.toString().split(u' ', Qt::SkipEmptyParts))) {
             recipeOf.insert(r, int(properties.size()));
             properties.append(QHash<QString, QStringList>());
         }
-        if (record.attributes.itemprop.isEmpty() || !recipeOf.contains(record.owner))
+        if (record.itemprop.isEmpty() || !recipeOf.contains(record.owner))
             continue;
         auto &item = properties[recipeOf.value(record.owner)];
         const QString value = valueOf(record);
-        for (const QString &prop : record.attributes.itemprop.toString().split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &prop : record.itemprop.toString().split(u' ', Qt::SkipEmptyParts)) {
             item[prop].append(value);
         }
     }

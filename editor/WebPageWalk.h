@@ -13,8 +13,8 @@
 // scripts, style sheets and comments is never read as markup.
 //
 // Every step moves forward through the page, and the values copied out of
-// it are bounded in total by a small multiple of the page's size, so the
-// work grows with the page however its markup is broken.
+// it are bounded in total by the page's size, so the work grows with the
+// page however its markup is broken.
 namespace WebPageWalk {
 
 // Whether an item type (a name or an array of names) is schema.org's Recipe.
