@@ -1,6 +1,7 @@
 #include "FromWebCommand.h"
 
 #include "ProgramDir.h"
+#include "TextImport.h"
 #include "WebRecipe.h"
 #include "gbktext.h"
 #include "packdata.h"
@@ -90,8 +91,30 @@ QStringList rowOf(const WebRecipe::Card &card, const TPackageInfo &defaults, con
     set("taste", orDefault(card.taste, defaults.DefTaste));
     set("season", orDefault(card.season, defaults.DefSeason));
     set("style", orDefault(card.style, defaults.DefStyle));
-    set("from", orDefault(card.from, defaults.DefFrom));
+    // A default of blanks says no source: the field stays empty.
+    set("from", orDefault(card.from, defaults.DefFrom.trimmed().isEmpty() ? QString() : defaults.DefFrom));
     return row;
+}
+
+// One line for each field of a recipe row holding characters a package
+// cannot store: the writer turns them into '?', where the editor would
+// have asked first.
+QStringList gbkWarnings(const QStringList &row, const RecipeTable &table)
+{
+    const QString name = row.value(table.fieldIndex(u"name"));
+    QStringList lines;
+    for (int f = 0; f < row.size(); ++f) {
+        const QString missing = TextImport::charsWithoutGbkForm(row.at(f));
+        if (missing.isEmpty())
+            continue;
+        const QString field = table.field(f).name;
+        const QString label = field.compare(QLatin1String("tip"), Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("提示")
+                                  : TRecipeDataSet::fieldLabel(field);
+        lines << QStringLiteral("注意：菜谱“%1”的“%2”里有菜谱包无法保存的字符“%3”，已替换为“?”。")
+                     .arg(name, label, missing);
+    }
+    return lines;
 }
 
 } // namespace
@@ -179,7 +202,10 @@ int run(const QStringList &arguments, const QString &programDir, QTextStream &ou
         } else {
             QStringList names;
             for (const WebRecipe::Card &card : std::as_const(recipes.cards)) {
-                table.appendRow(rowOf(card, info, table));
+                const QStringList row = rowOf(card, info, table);
+                for (const QString &warning : gbkWarnings(row, table))
+                    err << warning << Qt::endl;
+                table.appendRow(row);
                 names << card.name;
             }
             taken += int(recipes.cards.size());
@@ -204,7 +230,14 @@ int run(const QStringList &arguments, const QString &programDir, QTextStream &ou
             << Qt::endl;
         return NothingTaken;
     }
-    out << QStringLiteral("共%1个菜谱，已写入“%2”。").arg(taken).arg(shown(args.output)) << Qt::endl;
+    if (args.append && exists)
+        out << QStringLiteral("添加了%1个菜谱，菜谱包里现在共有%2个菜谱，已写入“%3”。")
+                   .arg(taken)
+                   .arg(table.rowCount())
+                   .arg(shown(args.output))
+            << Qt::endl;
+    else
+        out << QStringLiteral("共%1个菜谱，已写入“%2”。").arg(taken).arg(shown(args.output)) << Qt::endl;
     return Done;
 }
 

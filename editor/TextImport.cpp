@@ -271,10 +271,20 @@ HtmlInfo cleanHtmlPage(QString page, const CleanerTables &tables)
     return info;
 }
 
-QString cleanHtmlFragment(QStringView html, const CleanerTables &tables)
+FragmentCleaner::FragmentCleaner(const CleanerTables &tables)
+    : m_tables(withGuardedAmpersands(tables))
+{
+}
+
+QString FragmentCleaner::clean(QStringView html) const
 {
     using namespace HtmlTagCleaner;
-    return TrimLines(DropBlankLines(decodeLeftovers(CleanHtmlTags(withGuardedAmpersands(tables), html))));
+    return TrimLines(DropBlankLines(decodeLeftovers(CleanHtmlTags(m_tables, html))));
+}
+
+QString cleanHtmlFragment(QStringView html, const CleanerTables &tables)
+{
+    return FragmentCleaner(tables).clean(html);
 }
 
 bool getCleanHtml(const QString &path, const CleanerTables &tables, HtmlInfo *info, QString *error)

@@ -55,6 +55,18 @@ HtmlInfo cleanHtmlPage(QString page, const HtmlTagCleaner::CleanerTables &tables
 // dropped, lines trimmed and ended by CR LF.
 QString cleanHtmlFragment(QStringView html, const HtmlTagCleaner::CleanerTables &tables);
 
+// cleanHtmlFragment for the many values of one page: the tables are
+// prepared once instead of for every value.
+class FragmentCleaner
+{
+public:
+    explicit FragmentCleaner(const HtmlTagCleaner::CleanerTables &tables);
+    QString clean(QStringView html) const;
+
+private:
+    HtmlTagCleaner::CleanerTables m_tables;
+};
+
 // cleanHtmlPage of a file's decoded text. False, with the path and the
 // reason in `error`, when the file cannot be read.
 bool getCleanHtml(const QString &path, const HtmlTagCleaner::CleanerTables &tables, HtmlInfo *info,

@@ -68,6 +68,9 @@ void TBinderDesk::importWebRecipes(const QStringList &paths)
         message += QStringLiteral("\n超出字段长度的文字和网页图片的位置放在了右边剪贴区的最上面。");
     if (!notes.isEmpty())
         message += QStringLiteral("\n\n请注意：\n") + notes.join(u'\n');
-    if (showError)
-        showError(message.trimmed());
+    // Recipes were made: a notice, whatever the notes add. Only a page that
+    // gave nothing but problems is reported as an error.
+    const auto &box = made.isEmpty() ? showError : m_doc->showNotice;
+    if (box)
+        box(message.trimmed());
 }

@@ -1,6 +1,7 @@
 #include "WebRecipe.h"
 
 #include "TextImport.h"
+#include "WebPageWalk.h"
 #include "gbktext.h"
 
 #include <QDir>
@@ -28,36 +29,12 @@ constexpr int MaxDepth = 32;
 
 // ---- JSON-LD --------------------------------------------------------------
 
-QStringList jsonLdBlocks(const QString &html)
-{
-    static const QRegularExpression script(
-        QStringLiteral(R"re(<script\b[^>]*\btype\s*=\s*["']?application/ld\+json["']?[^>]*>(.*?)</script\s*>)re"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QStringList blocks;
-    auto it = script.globalMatch(html);
-    while (it.hasNext()) {
-        QString block = it.next().captured(1).trimmed();
-        // Some pages hide the data from old browsers.
-        if (block.startsWith(QStringLiteral("<!--")))
-            block = block.mid(4);
-        if (block.endsWith(QStringLiteral("-->")))
-            block.chop(3);
-        blocks << block.trimmed();
-    }
-    return blocks;
-}
-
 bool isRecipeType(const QJsonValue &type)
 {
-    if (type.isArray()) {
-        for (const QJsonValue &t : type.toArray()) {
-            if (isRecipeType(t))
-                return true;
-        }
-        return false;
-    }
-    const QString name = type.toString();
-    return name == u"Recipe" || name.endsWith(QStringLiteral("schema.org/Recipe")) || name == u"schema:Recipe";
+    QStringList names;
+    for (const QJsonValue &t : type.isArray() ? type.toArray() : QJsonArray{type})
+        names << t.toString();
+    return WebPageWalk::isRecipeType(names);
 }
 
 // Every Recipe object in the data, wherever it stands (top level, "@graph",
@@ -84,170 +61,64 @@ void collectRecipes(const QJsonValue &value, int depth, QList<QJsonObject> *out)
     }
 }
 
-// ---- microdata ------------------------------------------------------------
-
-struct Tag
-{
-    qsizetype start = 0; // '<'
-    qsizetype end = 0; // after '>'
-    QString name; // lower case; "/p" for a closing tag
-    QString text;
-};
-
-QString attribute(const QString &tagText, const QString &name)
-{
-    const QRegularExpression attr(QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re")
-                                      .arg(QRegularExpression::escape(name)),
-                                  QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = attr.match(tagText);
-    if (!m.hasMatch())
-        return {};
-    for (int g = 1; g <= 3; ++g) {
-        if (m.capturedStart(g) >= 0)
-            return m.captured(g);
-    }
-    return {};
-}
-
-bool hasAttribute(const QString &tagText, const QString &name)
-{
-    const QRegularExpression attr(QStringLiteral(R"re(\s%1(?:[\s=>/]|$))re").arg(QRegularExpression::escape(name)),
-                                  QRegularExpression::CaseInsensitiveOption);
-    return attr.match(tagText).hasMatch();
-}
-
-// The next tag at or after `from`; comments and the content of scripts
-// and style sheets are stepped over. False at the end of the text.
-bool nextTag(const QString &html, qsizetype from, Tag *tag)
-{
-    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at + 1)) {
-        if (html.mid(at, 4) == u"<!--") {
-            const qsizetype close = html.indexOf(QStringLiteral("-->"), at + 4);
-            if (close < 0)
-                return false;
-            at = close + 2;
-            continue;
-        }
-        const qsizetype close = html.indexOf(u'>', at);
-        if (close < 0)
-            return false;
-        static const QRegularExpression name(QStringLiteral(R"re(^</?([A-Za-z][A-Za-z0-9:-]*))re"));
-        const QString text = html.mid(at, close + 1 - at);
-        const QRegularExpressionMatch m = name.match(text);
-        if (!m.hasMatch())
-            continue;
-        tag->start = at;
-        tag->end = close + 1;
-        tag->name = (text.at(1) == u'/' ? QStringLiteral("/") : QString()) + m.captured(1).toLower();
-        tag->text = text;
-        return true;
-    }
-    return false;
-}
-
-bool isVoid(const QString &name)
-{
-    static const QStringList names = {"meta", "img", "link", "br", "hr", "input", "source", "area", "base", "wbr"};
-    return names.contains(name);
-}
-
-// Where the element opened by `open` ends (after its closing tag); the end
-// of the text when it is never closed.
-qsizetype elementEnd(const QString &html, const Tag &open)
-{
-    if (isVoid(open.name) || open.text.endsWith(QStringLiteral("/>")))
-        return open.end;
-    int depth = 1;
-    Tag tag;
-    qsizetype at = open.end;
-    while (nextTag(html, at, &tag)) {
-        if (tag.name == open.name && !tag.text.endsWith(QStringLiteral("/>")))
-            ++depth;
-        else if (tag.name == u'/' + open.name && --depth == 0)
-            return tag.end;
-        at = tag.end;
-    }
-    return html.size();
-}
-
-// The item's properties as a JSON object of string arrays, so that the
-// JSON-LD mapping serves both forms. A nested item (an author, a step)
-// counts as its whole text.
-QJsonObject microdataItem(const QString &html, const Tag &scope)
-{
-    QJsonObject item;
-    const qsizetype end = elementEnd(html, scope);
-    Tag tag;
-    qsizetype at = scope.end;
-    while (at < end && nextTag(html, at, &tag) && tag.start < end) {
-        at = tag.end;
-        const QString props = attribute(tag.text, QStringLiteral("itemprop"));
-        if (props.isEmpty() || tag.name.startsWith(u'/'))
-            continue;
-        const qsizetype elementStop = elementEnd(html, tag);
-        QString value;
-        if (tag.name == u"meta")
-            value = attribute(tag.text, QStringLiteral("content"));
-        else if (tag.name == u"img")
-            value = attribute(tag.text, QStringLiteral("src"));
-        else if (tag.name == u"link" || tag.name == u"a")
-            value = attribute(tag.text, QStringLiteral("href"));
-        else if (tag.name == u"time" && hasAttribute(tag.text, QStringLiteral("datetime")))
-            value = attribute(tag.text, QStringLiteral("datetime"));
-        else if (hasAttribute(tag.text, QStringLiteral("content")))
-            value = attribute(tag.text, QStringLiteral("content"));
-        else
-            value = html.mid(tag.end, qMax<qsizetype>(0, elementStop - tag.end));
-        for (const QString &prop : props.split(u' ', Qt::SkipEmptyParts)) {
-            QJsonArray values = item.value(prop).toArray();
-            values.append(value);
-            item.insert(prop, values);
-        }
-        // The inner properties of a nested item are its own.
-        if (hasAttribute(tag.text, QStringLiteral("itemscope")))
-            at = qMax(at, elementStop);
-    }
-    return item;
-}
-
-QList<QJsonObject> microdataRecipes(const QString &html)
-{
-    QList<QJsonObject> recipes;
-    Tag tag;
-    qsizetype at = 0;
-    while (nextTag(html, at, &tag)) {
-        at = tag.end;
-        // An item may have several types, separated by spaces.
-        QJsonArray types;
-        for (const QString &type : attribute(tag.text, QStringLiteral("itemtype")).split(u' ', Qt::SkipEmptyParts))
-            types.append(type);
-        if (hasAttribute(tag.text, QStringLiteral("itemscope")) && isRecipeType(types)) {
-            recipes << microdataItem(html, tag);
-            at = elementEnd(html, tag);
-        }
-    }
-    return recipes;
-}
-
 // ---- values ---------------------------------------------------------------
+
+// The length of `text` cut to at most `n` UTF-16 units without splitting a
+// surrogate pair.
+qsizetype wholeLength(QStringView text, qsizetype n)
+{
+    if (n >= text.size())
+        return text.size();
+    if (n > 0 && text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
+        --n;
+    return n;
+}
+
+QString leftWhole(const QString &text, qsizetype n)
+{
+    return text.left(wholeLength(text, n));
+}
+
+// Card fields are shown as markup. What a page wrote as text, references
+// such as "&lt;b&gt;" included, stays text there: its '<' and '>', and an
+// '&' that could start a reference, are written as references again.
+QString asFieldText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'&' && i + 1 < text.size()
+                   && (text[i + 1] == u'#' || (text[i + 1].unicode() < 0x80 && text[i + 1].isLetterOrNumber()))) {
+            out += QStringLiteral("&amp;");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 struct Reader
 {
-    const CleanerTables &tables;
+    const TextImport::FragmentCleaner cleaner;
     QStringList notes;
 
     // Lines of a value cleaned as a page's body is, blank ones dropped.
     QStringList lines(const QString &raw)
     {
-        QString text = TextImport::cleanHtmlFragment(raw, tables);
+        QString text = cleaner.clean(raw);
         if (text.size() > MaxTextChars) {
-            text.truncate(MaxTextChars);
+            text.truncate(wholeLength(text, MaxTextChars));
             notes << QStringLiteral("有一项内容太长，只取了前面的部分。");
         }
         QStringList out;
         for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
             if (!line.trimmed().isEmpty())
-                out << line;
+                out << asFieldText(line);
         }
         return out;
     }
@@ -356,14 +227,26 @@ QStringList wordsOf(const QString &text)
     return words;
 }
 
-// `text` cut to `bytes` of GBK; the rest goes to the card's overflow under
-// `label`.
+// `text` cut to `bytes` of GBK at a character; the rest goes to the card's
+// overflow under `label`. A character without a GBK form counts as the one
+// byte it is stored as, and stays as it is: the package's writer says
+// which ones it replaces.
 QString fitted(const QString &text, int bytes, const QString &label, Card *card)
 {
-    const QString kept = Gbk::truncatedText(text, bytes);
-    if (kept.size() < text.size())
-        card->overflow += label + QStringLiteral("：") + text.mid(kept.size()) + QStringLiteral("\r\n");
-    return kept;
+    qsizetype used = 0;
+    qsizetype kept = 0;
+    while (kept < text.size()) {
+        const bool pair = text[kept].isHighSurrogate() && kept + 1 < text.size() && text[kept + 1].isLowSurrogate();
+        const qsizetype step = pair ? 2 : 1;
+        const qsizetype cost = Gbk::byteLength(QStringView(text).mid(kept, step));
+        if (used + cost > bytes)
+            break;
+        used += cost;
+        kept += step;
+    }
+    if (kept < text.size())
+        card->overflow += label + QStringLiteral("：") + text.mid(kept) + QStringLiteral("\r\n");
+    return text.left(kept);
 }
 
 // A picture of the page's own folder (the page's "_files" folder
@@ -381,7 +264,7 @@ QString pictureOf(const QJsonValue &image, const QString &pagePath, Reader &read
         // http pictures are not on this computer; others (file:,
         // javascript:) are never followed.
         if (url.scheme() != u"http" && url.scheme() != u"https")
-            reader.notes << QStringLiteral("菜谱图片的地址“%1”不是网页文件夹里的文件，没有读取。").arg(ref.left(80));
+            reader.notes << QStringLiteral("菜谱图片的地址“%1”不是网页文件夹里的文件，没有读取。").arg(leftWhole(ref, 80));
         return {};
     }
     const QString folder = QFileInfo(pagePath).absoluteDir().canonicalPath();
@@ -390,7 +273,7 @@ QString pictureOf(const QJsonValue &image, const QString &pagePath, Reader &read
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     if (!path.startsWith(folder + u'/')) {
-        reader.notes << QStringLiteral("菜谱图片“%1”不在网页自己的文件夹里，没有读取。").arg(ref.left(80));
+        reader.notes << QStringLiteral("菜谱图片“%1”不在网页自己的文件夹里，没有读取。").arg(leftWhole(ref, 80));
         return {};
     }
     return path;
@@ -423,13 +306,17 @@ Card cardOf(const QJsonObject &recipe, const QString &pagePath, const CategoryVa
     card.tip = reader.lines(rawText(firstOf(recipe, {"recipeNotes", "notes", "description"}))).join(QStringLiteral("\r\n"));
 
     const QJsonValue duration = firstOf(recipe, {"totalTime", "cookTime"});
-    if (!duration.isUndefined()) {
-        const QString iso = rawText(duration).trimmed();
-        const int minutes = durationMinutes(iso);
+    // A page without a time says nothing about it; one that writes a value
+    // of the time list ("30分钟") is taken as written.
+    const QString written = reader.line(rawText(duration)).trimmed();
+    if (!written.isEmpty() && categories.time.contains(written)) {
+        card.time = written;
+    } else if (!written.isEmpty()) {
+        const int minutes = durationMinutes(written);
         if (minutes > 0)
             card.time = durationText(minutes, CategoryBytes);
         else
-            reader.notes << QStringLiteral("“%1”的时间“%2”无法识别，没有填入。").arg(card.name, iso.left(40));
+            reader.notes << QStringLiteral("“%1”的时间“%2”无法识别，没有填入。").arg(card.name, leftWhole(written, 40));
     }
 
     const QStringList cuisine = wordsOf(reader.line(rawText(recipe.value(QStringLiteral("recipeCuisine")))));
@@ -496,26 +383,35 @@ PageRecipes readPage(const QString &html, const QString &pagePath, const Cleaner
                      const CategoryValues &categories)
 {
     PageRecipes result;
-    Reader reader{tables, {}};
+    Reader reader{TextImport::FragmentCleaner(tables), {}};
     QList<QJsonObject> recipes;
-    const QStringList blocks = jsonLdBlocks(html);
-    for (int i = 0; i < blocks.size(); ++i) {
+    const WebPageWalk::Found found = WebPageWalk::walk(html);
+    for (int i = 0; i < found.jsonLd.size(); ++i) {
+        QStringView block = QStringView(found.jsonLd.at(i)).trimmed();
+        // Some pages hide the data from old browsers.
+        if (block.startsWith(u"<!--"))
+            block = block.mid(4);
+        if (block.endsWith(u"-->"))
+            block.chop(3);
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(blocks.at(i).toUtf8(), &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(block.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
             reader.notes << QStringLiteral("网页里第%1段菜谱数据格式有误，已跳过。").arg(i + 1);
             continue;
         }
         collectRecipes(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), 0, &recipes);
     }
-    if (recipes.isEmpty())
-        recipes = microdataRecipes(html);
+    if (recipes.isEmpty()) {
+        recipes = found.microdata;
+        if (found.cut)
+            reader.notes << QStringLiteral("网页里的菜谱数据多得不像一个菜谱，只读了前面的部分。");
+    }
     for (const QJsonObject &recipe : std::as_const(recipes)) {
         Card card = cardOf(recipe, pagePath, categories, reader);
         if (card.name.isEmpty() && card.source.isEmpty() && card.cooking.isEmpty())
             continue;
         if (card.name.isEmpty())
-            card.name = QFileInfo(pagePath).completeBaseName().left(20);
+            card.name = asFieldText(leftWhole(QFileInfo(pagePath).completeBaseName(), 20));
         result.cards << card;
     }
     reader.notes.removeDuplicates();

@@ -19,8 +19,10 @@ struct CategoryValues
 };
 
 // One recipe of a page, as the editor's fields hold it: every value
-// cleaned of markup and character references and cut to its field's
-// width at a character boundary.
+// cleaned of markup and its character references decoded, then its '<',
+// '>' and reference-like '&' written as references again (the viewer shows
+// fields as markup, and what the page wrote as text stays text), and cut
+// to its field's width at a character boundary.
 struct Card
 {
     QString name;

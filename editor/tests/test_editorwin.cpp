@@ -1058,11 +1058,13 @@ TEST_F(EditorWindow, DroppedPagesWithRecipeDataBecomeCards)
     EXPECT_EQ(field(u"season"), QStringLiteral("无关"));
     EXPECT_TRUE(field(u"cooking").startsWith(QStringLiteral("准备")));
 
-    // Told once, with each page's problems; the cut name and the picture
-    // wait at the top of the clip text, above the first page as it reads.
-    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("读出了3个菜谱"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("“several.html”：网页里第1段菜谱数据格式有误")));
+    // Told once in a notice, not an error box, with each page's problems;
+    // the cut name and the picture wait at the top of the clip text, above
+    // the first page as it reads.
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("读出了3个菜谱"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("“several.html”：网页里第1段菜谱数据格式有误")));
     const QString clip = desk->MemoClip->toPlainText();
     EXPECT_TRUE(clip.startsWith(QStringLiteral("【番茄炒蛋 & 葱花】网页里的图片："))) << clip.toStdString();
     EXPECT_TRUE(clip.contains(QStringLiteral("放不下的内容：\n菜名：凉拌菜")));

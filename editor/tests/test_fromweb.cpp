@@ -80,6 +80,9 @@ TEST(FromWeb, MakesAndExtendsAPackageWithOneLinePerPage)
     r = c.run({"--from-web", Pages + "microdata.html", Pages + "several.html", "-o", package, "--append"});
     EXPECT_EQ(r.exit, FromWebCommand::Done) << r.err.toStdString();
     EXPECT_EQ(namesIn(package).size(), 4);
+    // The last line counts what was added and what the package now holds.
+    EXPECT_TRUE(r.out.trimmed().split(u'\n').last().startsWith(QStringLiteral("添加了3个菜谱，菜谱包里现在共有4个菜谱")))
+        << r.out.toStdString();
     // A page's problems are on its own line.
     EXPECT_TRUE(r.out.contains(QStringLiteral("注意："))) << r.out.toStdString();
 }
@@ -135,4 +138,29 @@ TEST(FromWeb, TheProgramRunsItWithoutAWindow)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(QStringLiteral("番茄炒蛋")));
     EXPECT_EQ(namesIn(c.file("p.cpk")).size(), 1);
+}
+
+// What a package cannot hold is said on the console, by recipe and field;
+// a recipe without a source has an empty one, not the default's blanks.
+TEST(FromWeb, SaysWhichCharactersArePackagedAsQuestionMarks)
+{
+    Command c;
+    QFile page(c.file("emoji.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(R"(<script type="application/ld+json">{"@type":"Recipe","name":"番茄🍅炒蛋",
+        "recipeIngredient":["番茄 2个","鸡蛋 3个"],"recipeInstructions":"炒熟即可😋"}</script>)");
+    page.close();
+    const Outcome r = c.run({"--from-web", page.fileName(), "-o", c.file("e.cpk")});
+    ASSERT_EQ(r.exit, FromWebCommand::Done) << r.err.toStdString();
+    const QStringList warnings = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(warnings.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("菜谱“番茄🍅炒蛋”的“菜名”"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("🍅")));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("做法"))) << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("😋")));
+
+    RecipeTable table;
+    TPackageInfo info;
+    ASSERT_TRUE(ReadPackageFile(c.file("e.cpk"), &table, &info));
+    EXPECT_EQ(table.value(0, table.fieldIndex(u"from")), QString());
 }

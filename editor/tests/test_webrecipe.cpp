@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "gbktext.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +20,7 @@ const WebRecipe::CategoryValues &lists()
         {"炒", "烧", "凉拌", "其它"},
         {"麻辣", "酸甜", "其它"},
         {"春季", "四季", "无关"},
-        {"10分钟", "1小时", "其它"},
+        {"10分钟", "30分钟", "1小时", "其它"},
     };
     return values;
 }
@@ -49,6 +51,23 @@ struct Pages
     }
 };
 
+WebRecipe::PageRecipes readHtml(const QString &html)
+{
+    return WebRecipe::readPage(html, {}, HtmlTagCleaner::CleanerTables(), lists());
+}
+
+WebRecipe::PageRecipes readMicrodata(const QString &body)
+{
+    return readHtml(QStringLiteral("<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">%1</body></html>")
+                        .arg(body));
+}
+
+QStringList fieldsOf(const WebRecipe::Card &card)
+{
+    return {card.name, card.source, card.cooking, card.tip, card.time, card.style, card.stype,
+            card.ctype, card.taste, card.season, card.from, card.overflow};
+}
+
 } // namespace
 
 TEST(WebRecipe, JsonLdInAGraphWithSeveralTypes)
@@ -62,7 +81,7 @@ TEST(WebRecipe, JsonLdInAGraphWithSeveralTypes)
     // Sections by name, steps numbered across them, their own numbers and
     // scripts gone, references decoded.
     EXPECT_EQ(card.cooking, QStringLiteral("准备\r\n1. 番茄切块，鸡蛋打散。\r\n下锅\r\n2. 先炒鸡蛋，盛出。\r\n"
-                                           "3. 再炒番茄，倒回鸡蛋<翻匀>。"));
+                                           "3. 再炒番茄，倒回鸡蛋&lt;翻匀&gt;。"));
     EXPECT_EQ(card.tip, QStringLiteral("酸甜下饭，十分钟上桌。"));
     EXPECT_EQ(card.time, QStringLiteral("90分钟"));
     EXPECT_EQ(card.style, QStringLiteral("家常菜"));
@@ -175,4 +194,176 @@ TEST(WebRecipe, HugeAndDeepValuesAreBounded)
         deep = QStringLiteral("[") + deep + QStringLiteral("]");
     result = page(deep);
     EXPECT_TRUE(result.cards.isEmpty());
+}
+
+// Elements whose end tag may be left out end where a browser ends them: at
+// the next of their kind or at their parent's end, never at the page's end.
+TEST(WebRecipe, ElementsWithoutEndTagsEndWhereABrowserEndsThem)
+{
+    QString twelve;
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i) {
+        twelve += QStringLiteral("\n<li itemprop=\"recipeIngredient\">用料%1 %1克").arg(i);
+        expected << QStringLiteral("用料%1 %1克").arg(i);
+    }
+    const struct
+    {
+        const char *what;
+        QString body;
+        QString source, cooking, tip;
+    } cases[] = {
+        {"twelve li in a ul, then the page's comments",
+         QStringLiteral("<h1 itemprop=name>酸辣土豆丝</h1><ul>%1\n</ul>"
+                        "<ol><li itemprop=recipeInstructions>土豆切丝泡水。<li itemprop=recipeInstructions>热油炒匀。</ol>"
+                        "</div><div class=comments><!-- 评论 --><p>网友：评论一<p>网友：评论二</div>")
+             .arg(twelve),
+         expected.join(QStringLiteral("\r\n")), QStringLiteral("1. 土豆切丝泡水。\r\n2. 热油炒匀。"), QString()},
+        {"p ended by the next p and by a div",
+         QStringLiteral("<h1 itemprop=name>凉拌</h1><p itemprop=recipeInstructions>切丝<p itemprop=recipeInstructions>拌匀"
+                        "<div>广告</div><p itemprop=description>爽口</div><p>评论"),
+         QString(), QStringLiteral("1. 切丝\r\n2. 拌匀"), QStringLiteral("爽口")},
+        {"td ended by the next td and by the row's end",
+         QStringLiteral("<span itemprop=name>汤</span><table><tr><td itemprop=recipeIngredient>盐<td itemprop=recipeIngredient>醋"
+                        "<tr><td>广告</table></div><p>评论"),
+         QStringLiteral("盐\r\n醋"), QString(), QString()},
+        {"option ended by the next option",
+         QStringLiteral("<span itemprop=name>汤</span><select><option itemprop=recipeIngredient>葱<option itemprop=recipeIngredient>姜"
+                        "</select><p>评论"),
+         QStringLiteral("葱\r\n姜"), QString(), QString()},
+        {"dd ended by dt",
+         QStringLiteral("<span itemprop=name>汤</span><dl><dd itemprop=recipeIngredient>葱<dt>说明<dd itemprop=recipeIngredient>姜"
+                        "</dl></div>评论"),
+         QStringLiteral("葱\r\n姜"), QString(), QString()},
+        {"li inside a nested list stays open",
+         QStringLiteral("<span itemprop=name>汤</span><ul><li itemprop=recipeIngredient>调料<ul><li>盐<li>糖</ul><li>评论</ul>"),
+         QStringLiteral("调料\r\n盐\r\n糖"), QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        const WebRecipe::PageRecipes page = readMicrodata(c.body);
+        ASSERT_EQ(page.cards.size(), 1) << c.what;
+        const WebRecipe::Card &card = page.cards.first();
+        EXPECT_EQ(card.source, c.source) << c.what;
+        EXPECT_EQ(card.cooking, c.cooking) << c.what;
+        EXPECT_EQ(card.tip, c.tip) << c.what;
+        EXPECT_FALSE(fieldsOf(card).join(QString()).contains(QStringLiteral("评论"))) << c.what;
+        EXPECT_TRUE(page.notes.isEmpty()) << c.what << page.notes.join(u'\n').toStdString();
+    }
+}
+
+// Script, style and comment content is text of its own: recipe data
+// written inside it is no recipe of the page.
+TEST(WebRecipe, ScriptStyleAndCommentsAreSteppedOver)
+{
+    const QString item = QStringLiteral("<div itemscope itemtype=\"http://schema.org/Recipe\"><span itemprop=name>假菜</span></div>");
+    const QString pages[] = {
+        QStringLiteral("<script>var s = '%1';</script>").arg(item),
+        QStringLiteral("<SCRIPT type=text/javascript>document.write(\"%1\")</SCRIPT >").arg(item),
+        QStringLiteral("<style>/* %1 */</style>").arg(item),
+        QStringLiteral("<!-- %1 -->").arg(item),
+        QStringLiteral("<textarea>%1</textarea>").arg(item),
+        QStringLiteral("<script>var s = '</scripts>%1';").arg(item),
+    };
+    for (const QString &html : pages)
+        EXPECT_TRUE(readHtml(html).cards.isEmpty()) << html.toStdString();
+    // After the script the page's own recipe is found.
+    const WebRecipe::PageRecipes page = readHtml(pages[0] + QStringLiteral("<div itemscope itemtype=Recipe><b itemprop=name>真菜</b></div>"));
+    ASSERT_EQ(page.cards.size(), 1);
+    EXPECT_EQ(page.cards[0].name, QStringLiteral("真菜"));
+}
+
+// Text a page wrote with references ("&lt;script&gt;") is text in the
+// card: card fields are shown as markup, so it stays escaped there.
+TEST(WebRecipe, ReferencesNeverBecomeTags)
+{
+    const QString tip = QStringLiteral("&lt;script&gt;alert(2)&lt;/script&gt;好吃");
+    const QString source = QStringLiteral("&lt;img src=x onerror=alert(1)&gt;");
+    const QString step = QStringLiteral("&lt;a href=\"javascript:alert(3)\"&gt;点我&lt;/a&gt;");
+    const QString from = QStringLiteral("&amp;lt;b&amp;gt;小王 &amp; 小李");
+    const WebRecipe::PageRecipes pages[] = {
+        readHtml(QStringLiteral("<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"&lt;b&gt;菜\","
+                                "\"recipeNotes\":\"%1\",\"recipeIngredient\":[\"%2\"],\"recipeInstructions\":\"%3\","
+                                "\"author\":\"%4\"}</script>")
+                     .arg(tip, source, QString(step).replace(u'"', QStringLiteral("\\\"")), from)),
+        readMicrodata(QStringLiteral("<h1 itemprop=name>&lt;b&gt;菜</h1><p itemprop=recipeNotes>%1</p><p itemprop=recipeIngredient>%2</p>"
+                                     "<p itemprop=recipeInstructions>%3</p><span itemprop=author>%4</span>")
+                          .arg(tip, source, step, from)),
+    };
+    for (const WebRecipe::PageRecipes &page : pages) {
+        ASSERT_EQ(page.cards.size(), 1);
+        const WebRecipe::Card &card = page.cards.first();
+        EXPECT_EQ(card.name, QStringLiteral("&lt;b&gt;菜"));
+        EXPECT_EQ(card.tip, tip);
+        EXPECT_EQ(card.source, source);
+        EXPECT_EQ(card.cooking, QStringLiteral("1. ") + step);
+        // A reference written as text stays one; a lone '&' is left alone.
+        EXPECT_EQ(card.from, QStringLiteral("&amp;lt;b&amp;gt;小王 & 小李"));
+        for (const QString &field : fieldsOf(card))
+            EXPECT_FALSE(field.contains(u'<')) << field.toStdString();
+    }
+}
+
+TEST(WebRecipe, TimesAreTakenAsWrittenOrLeftWithoutNoise)
+{
+    const struct
+    {
+        const char *time;
+        const char *expected;
+        bool note;
+    } cases[] = {
+        {nullptr, "", false}, // no time at all says nothing
+        {"", "", false},
+        {"30分钟", "30分钟", false}, // a value of the time list
+        {"PT30M", "30分钟", false},
+        {"半天", "", true},
+    };
+    for (const auto &c : cases) {
+        const QString time = c.time ? QStringLiteral(",\"totalTime\":\"%1\"").arg(QString::fromUtf8(c.time)) : QString();
+        const WebRecipe::PageRecipes page = readHtml(
+            QStringLiteral("<script type=application/ld+json>{\"@type\":\"Recipe\",\"name\":\"酸辣土豆丝\"%1}</script>").arg(time));
+        ASSERT_EQ(page.cards.size(), 1) << c.time;
+        EXPECT_EQ(page.cards[0].time, QString::fromUtf8(c.expected)) << c.time;
+        EXPECT_EQ(page.notes.isEmpty(), !c.note) << c.time << page.notes.join(u'\n').toStdString();
+    }
+}
+
+// The name is cut within its 60 bytes at a character: what is kept and what
+// overflows are the name, in the same units, and no surrogate pair is split.
+TEST(WebRecipe, CutsNeverSplitACharacter)
+{
+    const QString tomato = QStringLiteral("🍅");
+    const QString names[] = {
+        tomato + QStringLiteral("…") + QString(28, QChar(0x756A)) + QStringLiteral("快手菜好吃"),
+        QString(29, QChar(0x756A)) + QStringLiteral("a") + tomato + QStringLiteral("好"),
+        QString(29, QChar(0x756A)) + QStringLiteral("ab") + tomato,
+        QString(30, QChar(0x756A)) + tomato + tomato,
+        tomato.repeated(70),
+    };
+    for (const QString &name : names) {
+        const WebRecipe::PageRecipes page =
+            readHtml(QStringLiteral("<script type=application/ld+json>{\"@type\":\"Recipe\",\"name\":\"%1\","
+                                    "\"totalTime\":\"%2\"}</script>").arg(name, QString(39, u'x') + tomato));
+        ASSERT_EQ(page.cards.size(), 1);
+        const WebRecipe::Card &card = page.cards.first();
+        EXPECT_LE(Gbk::byteLength(card.name), 60) << name.toStdString();
+        const QString rest = card.overflow.isEmpty() ? QString() : card.overflow.mid(3).chopped(2);
+        EXPECT_EQ(card.name + rest, name) << card.overflow.toStdString();
+        if (!card.overflow.isEmpty()) {
+            EXPECT_TRUE(card.overflow.startsWith(QStringLiteral("菜名："))) << card.overflow.toStdString();
+        }
+        for (const QString &text : fieldsOf(card) + page.notes)
+            EXPECT_TRUE(text.isValidUtf16()) << text.toStdString();
+    }
+}
+
+// However a page breaks its markup the values copied out of it stay within
+// a small multiple of the page.
+TEST(WebRecipe, NestedUnclosedPropertiesAreBounded)
+{
+    QString html = QStringLiteral("<div itemscope itemtype=Recipe><h1 itemprop=name>千层</h1>");
+    for (int i = 0; i < 3000; ++i)
+        html += QStringLiteral("<div itemprop=recipeInstructions>第%1层").arg(i);
+    const WebRecipe::PageRecipes page = readHtml(html);
+    ASSERT_EQ(page.cards.size(), 1);
+    EXPECT_LE(page.cards[0].cooking.size(), 3 * html.size());
+    EXPECT_TRUE(page.notes.join(QString()).contains(QStringLiteral("只读了前面的部分")));
 }

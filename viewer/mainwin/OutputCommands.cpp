@@ -157,7 +157,9 @@ const CookbookRow *TMainForm::shownRecipe() const
 
 QString TMainForm::askOutputFile(const QString &proposedName)
 {
-    // The folder is not created here: only the shopping list makes it.
+    // Made when first needed, so that every output starts there; a dialog
+    // cannot start in a folder that does not exist.
+    QDir().mkpath(outputFolder());
     outPutSaveDialog()->setDirectory(outputFolder());
     outPutSaveDialog()->selectFile(proposedName);
     return runFileDialog(outPutSaveDialog());

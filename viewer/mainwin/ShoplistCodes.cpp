@@ -47,6 +47,16 @@ bool TShoplistCodes::setText(const QString &text)
     if (text.trimmed().isEmpty())
         return false;
     m_codes = PhoneCode::splitForCodes(text);
+    // Every code made now, and room kept for the largest: the codes differ
+    // in size, and a window that grew on the way would move 下一张 from
+    // under the pointer.
+    m_images.clear();
+    QSize largest;
+    for (const QString &code : std::as_const(m_codes)) {
+        m_images << QPixmap::fromImage(PhoneCode::encode(code.toUtf8(), 5));
+        largest = largest.expandedTo(m_images.constLast().size());
+    }
+    CodeImage->setMinimumSize(largest);
     showCode(0);
     return true;
 }
@@ -56,9 +66,7 @@ void TShoplistCodes::showCode(int index)
     if (index < 0 || index >= m_codes.size())
         return;
     m_current = index;
-    QString error;
-    const QImage image = PhoneCode::encode(m_codes.at(index).toUtf8(), 5, &error);
-    CodeImage->setPixmap(QPixmap::fromImage(image));
+    CodeImage->setPixmap(m_images.at(index));
     if (m_codes.size() == 1)
         CodeCaption->setText(QString());
     else

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPixmap>
 #include <QStringList>
 
 class QLabel;
@@ -31,5 +33,6 @@ public:
 
 private:
     QStringList m_codes;
+    QList<QPixmap> m_images; // one for each code
     int m_current = 0;
 };

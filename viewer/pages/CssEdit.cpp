@@ -240,6 +240,37 @@ Rule layOut(QStringList &lines, const Rule &rule)
     return result;
 }
 
+// A rule whose "{" and "}" share a line, with `declaration` set in that
+// line: the property's first declaration there replaced, or the
+// declaration added before the "}". The rest of the line stays as written.
+QString setInLine(const QString &line, const QString &property, const QString &declaration)
+{
+    const qsizetype openBrace = line.indexOf(u'{');
+    const qsizetype closeBrace = line.indexOf(u'}', openBrace + 1);
+    const QString written = trimmed(declaration);
+    qsizetype start = openBrace + 1;
+    while (!property.isEmpty() && start < closeBrace) {
+        const qsizetype length = declarationEnd(line.mid(start, closeBrace - start));
+        if (length <= 0)
+            break;
+        const QString current = trimmed(QStringView(line).mid(start, length));
+        if (current.startsWith(property, Qt::CaseInsensitive)) {
+            qsizetype from = start;
+            qsizetype to = start + length;
+            while (from < to && isBlank(line[from]))
+                ++from;
+            while (to > from && isBlank(line[to - 1]))
+                --to;
+            return line.left(from) + written + line.mid(to);
+        }
+        start += length;
+    }
+    const QString before = trimmedRight(QStringView(line).left(closeBrace));
+    const bool needsSemicolon = !before.endsWith(u';') && !before.endsWith(u'{');
+    return before + (needsSemicolon ? QStringLiteral("; ") : QStringLiteral(" ")) + written + u' '
+           + line.mid(closeBrace);
+}
+
 bool isOnOneLine(const QStringList &lines, const Rule &rule)
 {
     if (rule.close != rule.open)
@@ -344,8 +375,11 @@ QString SetCssProperty(const QString &css, const QString &selector, const QStrin
                + QStringLiteral("}");
 
     Rule rule = *search.rule;
-    if (isOnOneLine(lines, rule))
-        rule = layOut(lines, rule);
+    if (isOnOneLine(lines, rule)) {
+        // The rule's own line changes and no other.
+        lines[rule.open] = setInLine(lines[rule.open], property, declaration);
+        return joinLines(lines);
+    }
     const qsizetype at = property.isEmpty() ? -1 : findPropertyLine(lines, rule, property);
     if (at >= 0) {
         // Only the line's first declaration is replaced: a "}" or further

@@ -20,10 +20,10 @@
 // "{". A rule ends at the first line from its "{" on that holds a "}", and
 // its property is the first line of the rule that begins with the name.
 // Rules are kept as written; a set changes the one declaration it replaces
-// or adds one line before the "}" line. Where that cannot work the rule is
-// completed: a rule on one line is laid out one declaration a line, a rule
-// with no "}" after it gets one at the end, and a selector left on the last
-// line gets its braces.
+// or adds one line before the "}" line, and no other line. A rule whose
+// "{" and "}" share a line is set within that line. Where that cannot work
+// the rule is completed: a rule with no "}" after it gets one at the end,
+// and a selector left on the last line gets its braces.
 
 // Drops every line that is empty once trimmed, except the last line.
 QString RemoveBlankLines(const QString &css);

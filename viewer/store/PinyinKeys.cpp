@@ -247,13 +247,23 @@ PinyinKey::PinyinKey(const QString &key, PinyinReader &reader)
         run.clear();
     };
     for (QChar c : folded) {
-        const char16_t u = c.unicode();
+        char16_t u = c.unicode();
+        // A letter with a mark ("ü", "ǜ", "á") is its base letter.
+        if (u >= 0x80 && u < 0x250) {
+            const QString base = QString(c).normalized(QString::NormalizationForm_D);
+            if (!base.isEmpty() && base.front().unicode() < 0x80)
+                u = base.front().unicode();
+        }
         if (u >= 0x80) {
             run += c;
             continue;
         }
         spellRun();
-        const char lower = (u >= 'A' && u <= 'Z') ? char(u - 'A' + 'a') : char(u);
+        char lower = (u >= 'A' && u <= 'Z') ? char(u - 'A' + 'a') : char(u);
+        // The spelled texts write ü as u; input methods type it as v (and
+        // some as "u:", whose ':' is dropped below). No syllable has a v.
+        if (lower == 'v')
+            lower = 'u';
         if (isLetter(lower)) {
             m_letters += lower;
             latin = true;

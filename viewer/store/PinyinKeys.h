@@ -77,6 +77,9 @@ private:
 // A search key as the letters it asks for: full-width letters and upper
 // case folded, Han characters replaced by their syllables, blanks, digits
 // (tone numbers) and punctuation dropped. "宫保 JD" asks for "gongbaojd".
+// ü, which spelled texts write as u, may be typed as v, ü or "u:", so
+// "lvdou", "lüdou" and "lu:dou" ask for "ludou" and find 绿豆 (and, as
+// "ludou" does, 卤豆 too).
 class PinyinKey
 {
 public:

@@ -140,8 +140,10 @@ TEST(OutputCommands, SavedPageTextAndPdfReadBack)
 {
     OutputWindow w;
     w.showRecipe(QStringLiteral("宫保鸡丁"));
+    // A fresh program folder has no output folder: the first save makes it
+    // and its dialog starts there.
     const QString out = w.appDir() + "output";
-    QDir().mkpath(out);
+    ASSERT_FALSE(QFileInfo::exists(out));
 
     // The page, proposed under the recipe's name in the output folder.
     w.chooseFile = out + "/page.html";
@@ -158,6 +160,7 @@ TEST(OutputCommands, SavedPageTextAndPdfReadBack)
     w.chooseFile = out + "/recipe.txt";
     w.form->SaveAsText->trigger();
     EXPECT_EQ(w.dialogProposal, QStringLiteral("宫保鸡丁.txt"));
+    EXPECT_EQ(w.dialogFolder, QDir(out).absolutePath());
     QByteArray text = readFile(w.chooseFile);
     EXPECT_TRUE(text.startsWith(Gbk::encode(QStringLiteral("宫保鸡丁\r\n"))));
     EXPECT_TRUE(text.contains(Gbk::encode(QStringLiteral("花生米 50克\r\n"))));

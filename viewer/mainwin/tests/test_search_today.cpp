@@ -616,17 +616,28 @@ TEST(TodayTable, ShoppingListToThePhone)
     EXPECT_FALSE(win->CodesWin->CodeImage->pixmap().isNull());
     win->CodesWin->close();
 
-    // A list long enough for several codes steps through them.
+    // A list long enough for several codes steps through them. Its first
+    // code holds the title alone and is the smallest; the lines after it
+    // each fill a code.
     QString many = QStringLiteral("购物清单\n\n");
-    for (int i = 0; i < 60; ++i)
-        many += QStringLiteral("五花肉 %1克（红烧肉、回锅肉）\n").arg(i + 100);
+    for (int i = 0; i < 3; ++i)
+        many += QStringLiteral("第%1家：").arg(i + 1) + QStringLiteral("鸡蛋、").repeated(64) + u'\n';
     win->ShopListMemo->setPlainText(many);
     win->PhoneCodes->trigger();
     const int count = int(win->CodesWin->codes().size());
     ASSERT_GT(count, 1);
     EXPECT_FALSE(win->CodesWin->PreviousButton->isEnabled());
-    for (int i = 1; i < count; ++i)
+    // The window keeps its size over the codes, so 下一张 stays under the
+    // pointer.
+    QCoreApplication::processEvents();
+    const QSize size = win->CodesWin->size();
+    const QPoint next = win->CodesWin->NextButton->mapTo(win->CodesWin, QPoint());
+    for (int i = 1; i < count; ++i) {
         win->CodesWin->NextButton->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(win->CodesWin->size(), size) << "code " << i + 1;
+        EXPECT_EQ(win->CodesWin->NextButton->mapTo(win->CodesWin, QPoint()), next) << "code " << i + 1;
+    }
     EXPECT_EQ(win->CodesWin->currentCode(), count - 1);
     EXPECT_FALSE(win->CodesWin->NextButton->isEnabled());
     EXPECT_EQ(win->CodesWin->CodeCaption->text(), QStringLiteral("第%1张，共%1张：请按顺序逐张扫描").arg(count));

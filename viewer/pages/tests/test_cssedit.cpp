@@ -67,8 +67,10 @@ const SetCase SetCases[] = {
      "p {\r\n}\r\nh1 {\r\n\tcolor: blue;\r\n}\r\n"},
     {"MissingClosingBraceIsAdded", "p {\r\n}\r\nh1 {\r\n\tcolor: red;\r\n", "h1", "font-size", "20pt",
      "p {\r\n}\r\nh1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\n"},
-    {"RuleOnOneLineIsLaidOut", "h1 { color: red; font-size:12pt } p { margin: 0 }\r\n", "h1", "font-size", "20pt",
-     "h1 {\r\n\tcolor: red;\r\n\tfont-size: 20pt;\r\n}\r\np { margin: 0 }\r\n"},
+    {"RuleOnOneLineIsSetInItsLine", "h1 { color: red; font-size:12pt } p { margin: 0 }\r\n", "h1", "font-size", "20pt",
+     "h1 { color: red; font-size: 20pt; } p { margin: 0 }\r\n"},
+    {"RuleOnOneLineGainsTheDeclarationInItsLine", "h1 { color: red }\r\n", "h1", "font-size", "20pt",
+     "h1 { color: red; font-size: 20pt; }\r\n"},
     // A set changes the first declaration of its line only: what shares
     // the line (more declarations, the "}") stays as written.
     {"DeclarationsSharingALine", "b {\r\n\tcolor: red; font-size: 9pt;\r\n\tline-height: 1; }\r\n", "b", "color", "blue",
@@ -96,13 +98,53 @@ const SetCase SetCases[] = {
     {"LineBreaksInTheValueStayOut", "b {\r\n}\r\n", "b", "font-family", "A\rB\nC",
      "b {\r\n\tfont-family: A B C;\r\n}\r\n"},
     {"CommentStaysWhole", "b { color: red; /* not; this: one */ }", "b", "color", "blue",
-     "b {\r\n\tcolor: blue;\r\n\t/* not; this: one */\r\n}\r\n"},
+     "b { color: blue; /* not; this: one */ }\r\n"},
     {"QuotedSemicolonStaysInItsValue", "b { font-family: \"a;b\", serif; }", "b", "color", "red",
-     "b {\r\n\tfont-family: \"a;b\", serif;\r\n\tcolor: red;\r\n}\r\n"},
+     "b { font-family: \"a;b\", serif; color: red; }\r\n"},
+    // A selector line inside a rule that has no "}" of its own, and a
+    // brace on the line after a selector: only the declaration set changes.
+    {"SelectorInsideAnUnclosedRule", "td {\nh2 {\n\tcolor: red;\nbr\n\t{ color: blue; }\n\tfont-size: 9pt;\n}", "br",
+     "color", "#000000", "td {\r\nh2 {\r\n\tcolor: red;\r\nbr\r\n\t{ color: #000000; }\r\n\tfont-size: 9pt;\r\n}\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CssEdit, SetProperty, testing::ValuesIn(SetCases),
                          [](const testing::TestParamInfo<SetCase> &p) { return std::string(p.param.name); });
+
+// Sheets made of the pieces real sheets and broken ones hold: whatever is
+// set, every other line stays as it was (blank ones aside) and every line
+// ends with CR LF.
+TEST(CssEdit, ASetChangesNoOtherLine)
+{
+    const QStringList pieces = {"td {", "h2 {", "br", "\t{", "}", "\tcolor: red;", "\tfont-size: 12pt;",
+                                "body {", "\t{ color: blue; }", "p { margin: 0; }", "", "  ", "h2", "td",
+                                u8("\tfont-family: 宋体, serif;"), "b { color: #000 }", "h1 { font-size:9pt"};
+    const QStringList selectors = {"td", "h2", "br", "body", "p", "b", "h1"};
+    const QStringList properties = {"color", "font-size", "font-family", "line-height"};
+    quint32 seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(range));
+    };
+    for (int n = 0; n < 5000; ++n) {
+        QStringList written;
+        for (int i = 0, count = 1 + next(10); i < count; ++i)
+            written << pieces[next(int(pieces.size()))];
+        const QString css = written.join(next(2) ? u8("\r\n") : u8("\n")) + (next(2) ? u8("\r\n") : QString());
+        const QString selector = selectors[next(int(selectors.size()))];
+        const QString property = properties[next(int(properties.size()))];
+        const QString result = SetCssProperty(css, selector, property, u8("1px"));
+        ASSERT_FALSE(QString(result).remove(u8("\r\n")).contains(QRegularExpression(u8("[\r\n]"))))
+            << css.toStdString();
+        const QStringList after = result.split(u8("\r\n"));
+        int changed = 0;
+        for (const QString &line : RemoveBlankLines(css).split(u8("\r\n"))) {
+            if (!line.trimmed().isEmpty() && !after.contains(line))
+                ++changed;
+        }
+        ASSERT_LE(changed, 1) << "set " << selector.toStdString() << " " << property.toStdString() << " in\n"
+                              << css.toStdString() << "\ngave\n" << result.toStdString();
+    }
+}
 
 TEST(CssEdit, SettingTwiceReplacesWhatTheFirstSetAdded)
 {

@@ -101,6 +101,13 @@ TEST(PinyinKeyMatch, KeysAreFoldedToLetters)
         {"   ", ""},
         {"123", ""},
         {"!?。", ""},
+        // ü as input methods type it.
+        {"lvdou", "ludou"},
+        {"LVDOU", "ludou"},
+        {"lüdou", "ludou"},
+        {"lu:dou", "ludou"},
+        {"nǚ", "nu"},
+        {"lve", "lue"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PinyinKey(QString::fromUtf8(c.key), reader).letters(), QByteArray(c.letters)) << c.key;
@@ -168,6 +175,56 @@ TEST_P(SoundSearchOnEngines, NameKeysAgainstASmallLibrary)
         const bool any = lib.store->SearchCookBookName(c.key, hits);
         EXPECT_EQ(hitNames(hits), c.found) << c.key.left(20).toStdString();
         EXPECT_EQ(any, !c.found.isEmpty()) << c.key.left(20).toStdString();
+    }
+}
+
+// ü typed as v, ü or u: finds lü syllables; lu and nu find both lu and lü.
+TEST_P(SoundSearchOnEngines, UmlautSyllablesByEveryWayOfTypingThem)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    lib.add("绿豆汤", {}, {}, "绿豆 100克\r\n冰糖 30克");
+    lib.add("驴打滚", {}, {}, "糯米粉 200克\r\n红豆沙 150克");
+    lib.add("女儿红醉鸡", {}, {}, "鸡腿 2只\r\n女儿红 1碗");
+    lib.add("卤肉饭", {}, {}, "五花肉 500克\r\n米饭 2碗");
+    lib.add("略煎牛排", {}, {}, "牛排 1块");
+    lib.add("虐心辣鸡翅", {}, {}, "鸡翅 8个");
+    const struct { QString key; QStringList found; } names[] = {
+        {"lvdoutang", {"绿豆汤"}},
+        {"lvdou", {"绿豆汤"}},
+        {"lüdou", {"绿豆汤"}},
+        {"lu:dou", {"绿豆汤"}},
+        {"ldt", {"绿豆汤"}},
+        {"lvdagun", {"驴打滚"}},
+        {"ldg", {"驴打滚"}},
+        {"nv", {"女儿红醉鸡", "虐心辣鸡翅"}},
+        {"nverhong", {"女儿红醉鸡"}},
+        // A key's syllables may be starts: lu starts lue, nu starts nue.
+        {"nu", {"女儿红醉鸡", "虐心辣鸡翅"}},
+        {"lu", {"绿豆汤", "驴打滚", "卤肉饭", "略煎牛排"}},
+        {"lv", {"绿豆汤", "驴打滚", "卤肉饭", "略煎牛排"}},
+        {"lve", {"略煎牛排"}},
+        {"lue", {"略煎牛排"}},
+        {"lvejian", {"略煎牛排"}},
+        // nu-e is also the start of 女儿 (nü er).
+        {"nve", {"女儿红醉鸡", "虐心辣鸡翅"}},
+        {"nue", {"女儿红醉鸡", "虐心辣鸡翅"}},
+        {"nüexin", {"虐心辣鸡翅"}},
+    };
+    for (const auto &c : names) {
+        Hits hits;
+        lib.store->SearchCookBookName(c.key, hits);
+        EXPECT_EQ(hitNames(hits), c.found) << c.key.toStdString();
+    }
+    const struct { QString key; QStringList found; } sources[] = {
+        {"lvdou", {"绿豆汤"}},
+        {"nver", {"女儿红醉鸡"}},
+        {"nuomifen", {"驴打滚"}},
+    };
+    for (const auto &c : sources) {
+        Hits hits;
+        lib.store->SearchCookBookSource(c.key, hits);
+        EXPECT_EQ(hitNames(hits), c.found) << c.key.toStdString();
     }
 }
 
