@@ -72,6 +72,9 @@ public:
     PageResourceLoader m_loader;
     litehtml::document::ptr m_document;
     QPainter *m_painter = nullptr;
+    // Text is drawn only when its top lies in these rows (all when empty).
+    int m_textTop = 0;
+    int m_textEnd = 0;
     int m_clipDepth = 0;
     QSize m_viewport;
     bool m_forPrint = false;
@@ -140,6 +143,8 @@ public:
     {
         auto *painter = reinterpret_cast<QPainter *>(hdc);
         const auto *font = reinterpret_cast<PageFont *>(hFont);
+        if (m_textEnd > m_textTop && (pos.y < m_textTop || pos.y >= m_textEnd))
+            return;
         const QString s = fromUtf8(text);
         painter->setFont(font->font);
         painter->setPen(toQColor(color));
@@ -539,7 +544,7 @@ int LightPage::height() const
     return m_container->m_document ? m_container->m_document->height() : 0;
 }
 
-void LightPage::draw(QPainter *painter, const QRect &clip)
+void LightPage::draw(QPainter *painter, const QRect &clip, bool textStartingInClip)
 {
     LightPageContainer &c = *m_container;
     c.m_textRuns.clear();
@@ -548,6 +553,8 @@ void LightPage::draw(QPainter *painter, const QRect &clip)
         return;
     c.m_painter = painter;
     c.m_clipDepth = 0;
+    c.m_textTop = textStartingInClip ? clip.top() : 0;
+    c.m_textEnd = textStartingInClip ? clip.top() + clip.height() : 0;
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -50,8 +50,11 @@ public:
     int height() const;
 
     // Draws the part of the page inside `clip` (page coordinates); the
-    // painter's transform places the page on its device.
-    void draw(QPainter *painter, const QRect &clip);
+    // painter's transform places the page on its device. With
+    // `textStartingInClip`, text is drawn only where its top lies inside
+    // the clip: a sheet of paper then carries each line once, although
+    // text cut off by the clip would still be in a PDF's text.
+    void draw(QPainter *painter, const QRect &clip, bool textStartingInClip = false);
 
     // The colour the page's background is (of body or html), for the
     // area below the page's end.

@@ -5,12 +5,24 @@
 #include "DataAccess.h"
 #include "IniFileIO.h"
 #include "LightPage.h"
+#include "LightPagePrint.h"
+#include "LightPageView.h"
 #include "ShowCookBook.h"
 #include "StringCryp.h"
 #include "gbktext.h"
 #include "testfiles.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QPageLayout>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfWriter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -176,6 +188,166 @@ TEST_F(ShippedPages, DrawEveryStyleWithTextInOrderHeadingAndPicture)
         EXPECT_GT(colours.size(), 20);
         EXPECT_GT(unlike, image.width() * image.height() / 4 / 20);
     }
+}
+
+// The recipe's lines, in page order, that every drawing must show.
+QStringList recipeLines(const CookbookRow &row)
+{
+    QStringList lines{row.name};
+    lines += plain(row.source).split('\n');
+    lines += plain(row.cooking).split('\n');
+    return lines;
+}
+
+// The first line of `lines` missing from `text` (after what came before
+// it); empty when all are there in order.
+QString firstMissing(const QString &text, const QStringList &lines)
+{
+    const QString flat = withoutBlanks(text).normalized(QString::NormalizationForm_KC);
+    qsizetype at = 0;
+    for (const QString &line : lines) {
+        const QString wanted = withoutBlanks(line).normalized(QString::NormalizationForm_KC);
+        const qsizetype found = flat.indexOf(wanted, at);
+        if (found < 0)
+            return line;
+        // Each line once: a line cut at a sheet's end is not repeated.
+        if (flat.indexOf(wanted, found + 1) >= 0 && wanted.size() > 8)
+            return line + QStringLiteral(" (twice)");
+        at = found + wanted.size();
+    }
+    return {};
+}
+
+// Printing: a long page over several sheets of paper loses no line at the
+// sheet ends, and each sheet is drawn at the paper's width.
+TEST_F(ShippedPages, PrintsToPdfPageByPageWithoutLosingText)
+{
+    LightPage page(app);
+    page.setHtml(BuildRecipePage(row, true, app + "style/bigprint.css", app));
+    QByteArray pdf;
+    QBuffer out(&pdf);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                         QPageLayout::Millimeter));
+        QString error;
+        ASSERT_TRUE(DrawLightPagePages(page, &writer, &error)) << error.toStdString();
+    }
+    out.close();
+    QBuffer in(&pdf);
+    in.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&in);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    EXPECT_GE(document.pageCount(), 3);
+    QString text;
+    for (int i = 0; i < document.pageCount(); ++i)
+        text += document.getAllText(i).text();
+    // The PDF's text names some characters by the code of a radical drawn
+    // with the same glyph of the font (U+2F69 for 白, U+2EDD for 食), and
+    // the en dash by the figure dash: the PDF writer maps each glyph to one
+    // code. Compatibility folding (in firstMissing) maps the first kind
+    // back, this table the others.
+    const std::pair<char16_t, char16_t> sameGlyph[] = {
+        {u'\u2012', u'\u2013'},
+        {u'\u2EDD', u'食'}, {u'\u2EC5', u'见'}, {u'\u2ED3', u'长'}, {u'\u2ED4', u'门'},
+        {u'\u2EE2', u'马'}, {u'\u2EC9', u'贝'}, {u'\u2EDB', u'风'}, {u'\u2EDC', u'飞'},
+        {u'\u2EDA', u'页'}, {u'\u2ED8', u'青'}, {u'\u2EE5', u'鱼'},
+        {u'\u2EE6', u'鸟'}, {u'\u2EE8', u'麦'}, {u'\u2EE9', u'黄'}, {u'\u2EEC', u'齐'},
+        {u'\u2EEE', u'齿'}, {u'\u2EF3', u'龟'}, {u'\u2EC4', u'西'}, {u'\u2EE4', u'鬼'},
+    };
+    for (const auto &[named, character] : sameGlyph)
+        text.replace(QChar(named), QChar(character));
+    EXPECT_EQ(firstMissing(text, recipeLines(row)), QString()) << text.toStdString();
+    if (!qEnvironmentVariable("KS_LIGHTPAGE_SHOTS").isEmpty())
+        writeFile(QDir(qEnvironmentVariable("KS_LIGHTPAGE_SHOTS")).filePath("bigprint.pdf"), pdf);
+
+    // Drawing nothing fails with a reason.
+    LightPage empty(app);
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    QString error;
+    EXPECT_FALSE(DrawLightPagePages(empty, &writer, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+QWheelEvent ctrlWheel(QWidget *on, int delta)
+{
+    const QPointF at(on->width() / 2.0, on->height() / 2.0);
+    return QWheelEvent(at, on->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                       Qt::NoScrollPhase, false);
+}
+
+// The view lays the page out at its width, scrolls it, and zooms it with
+// Ctrl+wheel and back with Ctrl+0.
+TEST_F(ShippedPages, ViewScrollsAndZooms)
+{
+    LightPageView view(app);
+    view.resize(600, 400);
+    view.show();
+    view.setHtml(BuildRecipePage(row, true, app + "style/softgreen.css", app));
+    QScrollBar *bar = view.verticalScrollBar();
+    const int range = bar->maximum();
+    EXPECT_GT(range, 0);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    const QImage top = view.viewport()->grab().toImage();
+    bar->setValue(range);
+    const QImage bottom = view.viewport()->grab().toImage();
+    EXPECT_NE(top, bottom);
+    // The end of the method is on screen at the bottom.
+    QString shown;
+    for (const LightPage::TextRun &run : view.page().textRuns())
+        shown += run.text;
+    EXPECT_TRUE(withoutBlanks(shown).contains(withoutBlanks(recipeLines(row).last())));
+
+    QSignalSpy zoomed(&view, &LightPageView::zoomChanged);
+    QWheelEvent in = ctrlWheel(view.viewport(), 240);
+    QApplication::sendEvent(view.viewport(), &in);
+    EXPECT_NEAR(view.zoom(), 1.21, 0.001);
+    EXPECT_GT(bar->maximum(), range);
+    QWheelEvent outward = ctrlWheel(view.viewport(), -120 * 40);
+    QApplication::sendEvent(view.viewport(), &outward);
+    EXPECT_EQ(view.zoom(), LightPageView::SmallestZoom);
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view.zoom(), 1.0);
+    EXPECT_EQ(bar->maximum(), range);
+    EXPECT_EQ(zoomed.count(), 3);
+
+    // A narrower view wraps the page into more lines.
+    view.resize(300, 400);
+    EXPECT_GT(bar->maximum(), range);
+}
+
+// A click on a link to the web or to mail is reported; a click on any other
+// link goes nowhere.
+TEST_F(ShippedPages, ViewReportsOnlyOutsideLinks)
+{
+    LightPageView view(app);
+    view.resize(600, 400);
+    view.show();
+    view.setHtml(QString::fromUtf8("<body style='margin:0'>"
+                                   "<p><a href='https://example.com/recipes'>网页</a></p>"
+                                   "<p><a href='mailto:cook@example.com'>邮件</a></p>"
+                                   "<p><a href='file:///etc/passwd'>文件</a></p>"
+                                   "<p><a href='javascript:alert(1)'>脚本</a></p></body>"));
+    view.viewport()->grab();
+    QSignalSpy links(&view, &LightPageView::linkActivated);
+    int line = -1;
+    for (const LightPage::TextRun &run : view.page().textRuns()) {
+        // One click a link.
+        if (run.box.top() == line)
+            continue;
+        line = run.box.top();
+        QTest::mouseMove(view.viewport(), run.box.center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, run.box.center());
+    }
+    ASSERT_EQ(links.count(), 2);
+    EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl("https://example.com/recipes"));
+    EXPECT_EQ(links.at(1).at(0).toUrl(), QUrl("mailto:cook@example.com"));
 }
 
 } // namespace
