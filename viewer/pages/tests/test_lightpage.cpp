@@ -243,8 +243,12 @@ TEST_F(ShippedPages, PrintsToPdfPageByPageWithoutLosingText)
     ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
     EXPECT_GE(document.pageCount(), 3);
     QString text;
-    for (int i = 0; i < document.pageCount(); ++i)
+    const QString shots = qEnvironmentVariable("KS_LIGHTPAGE_SHOTS");
+    for (int i = 0; i < document.pageCount(); ++i) {
         text += document.getAllText(i).text();
+        if (!shots.isEmpty())
+            document.render(i, QSize(420, 595)).save(QDir(shots).filePath(QStringLiteral("sheet%1.png").arg(i + 1)));
+    }
     // The PDF's text names some characters by the code of a radical drawn
     // with the same glyph of the font (U+2F69 for 白, U+2EDD for 食), and
     // the en dash by the figure dash: the PDF writer maps each glyph to one
@@ -261,8 +265,6 @@ TEST_F(ShippedPages, PrintsToPdfPageByPageWithoutLosingText)
     for (const auto &[named, character] : sameGlyph)
         text.replace(QChar(named), QChar(character));
     EXPECT_EQ(firstMissing(text, recipeLines(row)), QString()) << text.toStdString();
-    if (!qEnvironmentVariable("KS_LIGHTPAGE_SHOTS").isEmpty())
-        writeFile(QDir(qEnvironmentVariable("KS_LIGHTPAGE_SHOTS")).filePath("bigprint.pdf"), pdf);
 
     // Drawing nothing fails with a reason.
     LightPage empty(app);
