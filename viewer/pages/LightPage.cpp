@@ -63,14 +63,15 @@ constexpr int MostImportedSheets = 32;
 class LightPageContainer : public litehtml::document_container
 {
 public:
-    explicit LightPageContainer(const QString &appDir)
-        : m_loader(appDir)
+    LightPageContainer(const QString &appDir, const QStringList &ownFolders)
+        : m_loader(appDir, ownFolders)
     {
     }
 
     // --- what LightPage works with ---------------------------------------
     PageResourceLoader m_loader;
     litehtml::document::ptr m_document;
+    QString m_pageBase;
     QPainter *m_painter = nullptr;
     // Text is drawn only when its top lies in these rows (all when empty).
     int m_textTop = 0;
@@ -90,7 +91,9 @@ public:
     const QImage &image(const char *src, const char *baseUrl)
     {
         const QString source = fromUtf8(src);
-        const QString base = fromUtf8(baseUrl);
+        QString base = fromUtf8(baseUrl);
+        if (base.isEmpty())
+            base = m_pageBase;
         const QString key = base + u'\n' + source;
         auto it = m_images.find(key);
         if (it == m_images.end())
@@ -336,7 +339,8 @@ public:
     {
         text.clear();
         QString path;
-        const QString css = m_loader.styleSheet(QString::fromStdString(url), QString::fromStdString(baseurl), &path);
+        const QString base = baseurl.empty() ? m_pageBase : QString::fromStdString(baseurl);
+        const QString css = m_loader.styleSheet(QString::fromStdString(url), base, &path);
         if (path.isEmpty() || m_importedSheets.contains(path) || m_importedSheets.size() >= MostImportedSheets)
             return;
         m_importedSheets.insert(path);
@@ -491,8 +495,8 @@ litehtml::context &sharedContext()
 
 } // namespace
 
-LightPage::LightPage(const QString &appDir)
-    : m_container(std::make_unique<LightPageContainer>(appDir))
+LightPage::LightPage(const QString &appDir, const QStringList &ownFolders)
+    : m_container(std::make_unique<LightPageContainer>(appDir, ownFolders))
 {
     m_container->m_linkClicked = &linkClicked;
 }
@@ -503,10 +507,11 @@ LightPage::~LightPage()
     m_container->m_document.reset();
 }
 
-void LightPage::setHtml(const QString &html)
+void LightPage::setHtml(const QString &html, const QString &baseUrl)
 {
     LightPageContainer &c = *m_container;
     c.m_document.reset();
+    c.m_pageBase = baseUrl;
     c.m_images.clear();
     c.m_importedSheets.clear();
     c.m_title.clear();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,13 +34,16 @@ public:
         QRect box;
     };
 
-    explicit LightPage(const QString &appDir);
+    // `appDir`, `ownFolders`: what the page may read (PageResourceLoader).
+    explicit LightPage(const QString &appDir, const QStringList &ownFolders = {});
     ~LightPage();
     LightPage(const LightPage &) = delete;
     LightPage &operator=(const LightPage &) = delete;
 
-    // Parses the page; it is laid out by the next layout().
-    void setHtml(const QString &html);
+    // Parses the page; it is laid out by the next layout(). Relative
+    // addresses are taken from `baseUrl` (a file: address or path of the
+    // page's file or folder), or from the program folder.
+    void setHtml(const QString &html, const QString &baseUrl = {});
     bool isEmpty() const;
 
     // Lays the page out `width` pixels wide for a view `viewportHeight`

@@ -52,8 +52,9 @@ QString localPath(const QString &url, const QString &baseUrl, const QString &app
 
 } // namespace
 
-PageResourceLoader::PageResourceLoader(const QString &appDir)
+PageResourceLoader::PageResourceLoader(const QString &appDir, const QStringList &ownFolders)
     : m_appDir(appDir)
+    , m_ownFolders(ownFolders)
 {
 }
 
@@ -73,6 +74,10 @@ QString PageResourceLoader::allowedPath(const QString &url, const QString &baseU
     const auto inside = [&real](const QString &folder) { return !folder.isEmpty() && real.startsWith(folder); };
     if (inside(style) || (kind == Picture && inside(picture)))
         return real;
+    for (const QString &own : m_ownFolders) {
+        if (inside(realFolder(m_appDir, own)))
+            return real;
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // Everything the light page view reads besides the page itself comes
 // through here. A page holds text from downloaded packages, so what it may
@@ -22,7 +23,10 @@ public:
     static constexpr qint64 MostPictureBytes = 16 * 1024 * 1024;
     static constexpr qint64 MostStyleSheetBytes = 1024 * 1024;
 
-    explicit PageResourceLoader(const QString &appDir);
+    // `ownFolders`: further folders of the program folder whose files
+    // pages may read as both (the help pages' "help", whose sheet and
+    // pictures lie beside them).
+    explicit PageResourceLoader(const QString &appDir, const QStringList &ownFolders = {});
 
     QString appDir() const { return m_appDir; }
 
@@ -43,4 +47,5 @@ private:
     QByteArray readBounded(const QString &path, qint64 most) const;
 
     QString m_appDir;
+    QStringList m_ownFolders;
 };

@@ -136,6 +136,22 @@ TEST_F(Loader, ServesOnlyTheProgramFoldersPicturesAndSheets)
     }
 }
 
+// Help pages read their own folder too; other pages do not.
+TEST_F(Loader, ServesAPagesOwnFolderWhenAsked)
+{
+    writeFile(app + "/help/help.css", "h1 { color: #A93226; }");
+    writeFile(app + "/help/shot-main.png", pngBytes(Qt::gray));
+    const PageResourceLoader plain(app);
+    const PageResourceLoader help(app, {"help"});
+    const QString page = QUrl::fromLocalFile(app + "/help/index.htm").toString();
+    for (const char *name : {"help.css", "shot-main.png"}) {
+        EXPECT_TRUE(plain.allowedPath(name, page, Picture).isEmpty()) << name;
+        EXPECT_FALSE(help.allowedPath(name, page, Sheet).isEmpty()) << name;
+    }
+    EXPECT_TRUE(help.allowedPath("../data/cookbook.mdb", page, Picture).isEmpty());
+    EXPECT_TRUE(help.allowedPath("../picture.ini", page, Sheet).isEmpty());
+}
+
 TEST_F(Loader, ReadsSheetsAsTextAndPicturesAsImages)
 {
     const PageResourceLoader loader(app);

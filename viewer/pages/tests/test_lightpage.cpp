@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,39 @@ TEST_F(ShippedPages, DrawEveryStyleWithTextInOrderHeadingAndPicture)
         }
         EXPECT_GT(colours.size(), 20);
         EXPECT_GT(unlike, image.width() * image.height() / 4 / 20);
+    }
+}
+
+// The front page and the help pages, with their tables, lists and inline
+// styles: all their text is drawn, in order, inside the page.
+TEST(ShippedDocuments, DrawAllTheirTextInOrder)
+{
+    const QDir program(QStringLiteral(KS_PROGRAM_DIR));
+    QStringList pages{program.filePath("front/front.htm")};
+    for (const QString &help : QDir(program.filePath("help")).entryList({"*.htm"}, QDir::Files, QDir::Name))
+        pages << program.filePath("help/" + help);
+    ASSERT_GE(pages.size(), 10);
+    const QString shots = qEnvironmentVariable("KS_LIGHTPAGE_SHOTS");
+    for (const QString &path : std::as_const(pages)) {
+        SCOPED_TRACE(path.toStdString());
+        LightPage page(program.path(), {QFileInfo(path).dir().dirName()});
+        page.setHtml(QString::fromUtf8(readFile(path)), QUrl::fromLocalFile(path).toString());
+        const QImage image = drawn(page, 800);
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(QFileInfo(path).baseName() + ".png"));
+        QString text;
+        // litehtml draws the boxes of a page before its text, and with
+        // them the numbers of ordered lists.
+        QList<LightPage::TextRun> runs = page.textRuns();
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.$"));
+        while (!runs.isEmpty() && number.match(runs.first().text).hasMatch())
+            runs.removeFirst();
+        for (const LightPage::TextRun &run : std::as_const(runs)) {
+            text += run.text;
+            EXPECT_TRUE(QRect(0, 0, 800, page.height()).intersects(run.box)) << run.text.toStdString();
+        }
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(withoutBlanks(text), withoutBlanks(page.documentText()));
     }
 }
 
