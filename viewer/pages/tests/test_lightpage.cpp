@@ -224,6 +224,25 @@ TEST(ShippedDocuments, DrawAllTheirTextInOrder)
     }
 }
 
+// A picture with transparent parts shows the page through them, and a
+// picture the loader refuses is simply left out.
+TEST_F(ShippedPages, DrawsTransparentPicturesOverThePage)
+{
+    QImage ring(40, 40, QImage::Format_ARGB32);
+    ring.fill(Qt::transparent);
+    QPainter(&ring).fillRect(10, 10, 20, 20, Qt::red);
+    ASSERT_TRUE(ring.save(app + "picture/ring.png", "PNG"));
+    LightPage page(app);
+    page.setHtml(QStringLiteral("<body style='margin:0;background:#F0F8F0'><img src='picture/ring.png'>"
+                                "<img src='data/cookbook.mdb' width=40 height=40></body>"));
+    const QImage image = drawn(page, 200);
+    ASSERT_EQ(page.pictureRuns().size(), 1);
+    const QRect box = page.pictureRuns().first().box;
+    EXPECT_EQ(box.size(), QSize(40, 40));
+    EXPECT_EQ(image.pixelColor(box.topLeft() + QPoint(2, 2)), QColor(0xF0, 0xF8, 0xF0));
+    EXPECT_EQ(image.pixelColor(box.center()), QColor(Qt::red));
+}
+
 // The recipe's lines, in page order, that every drawing must show.
 QStringList recipeLines(const CookbookRow &row)
 {
