@@ -51,7 +51,13 @@ QString fromUtf8(const char *text)
 
 struct PageFont
 {
+    explicit PageFont(const QFont &f)
+        : font(f)
+        , metrics(f)
+    {
+    }
     QFont font;
+    QFontMetricsF metrics; // made once: text widths are asked for every word
     int ascent = 0;
 };
 
@@ -110,18 +116,19 @@ public:
         for (const QString &name : fromUtf8(faceName).split(u',', Qt::SkipEmptyParts))
             families << familyFor(name);
         families << QStringLiteral("Noto Sans CJK SC");
-        auto *font = new PageFont;
-        font->font.setFamilies(families);
-        font->font.setPixelSize(qMax(1, size));
-        font->font.setWeight(QFont::Weight(qBound(1, weight, 1000)));
-        font->font.setItalic(italic == litehtml::fontStyleItalic);
-        font->font.setUnderline(decoration & litehtml::font_decoration_underline);
-        font->font.setStrikeOut(decoration & litehtml::font_decoration_linethrough);
-        font->font.setOverline(decoration & litehtml::font_decoration_overline);
+        QFont qfont;
+        qfont.setFamilies(families);
+        qfont.setPixelSize(qMax(1, size));
+        qfont.setWeight(QFont::Weight(qBound(1, weight, 1000)));
+        qfont.setItalic(italic == litehtml::fontStyleItalic);
+        qfont.setUnderline(decoration & litehtml::font_decoration_underline);
+        qfont.setStrikeOut(decoration & litehtml::font_decoration_linethrough);
+        qfont.setOverline(decoration & litehtml::font_decoration_overline);
         // Unhinted, so that the widths measured here hold on any device:
         // screen, image, printer or PDF.
-        font->font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF metrics(font->font);
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+        auto *font = new PageFont(qfont);
+        const QFontMetricsF &metrics = font->metrics;
         font->ascent = qCeil(metrics.ascent());
         if (fm) {
             fm->ascent = font->ascent;
@@ -138,7 +145,7 @@ public:
     int text_width(const litehtml::tchar_t *text, litehtml::uint_ptr hFont) override
     {
         const auto *font = reinterpret_cast<PageFont *>(hFont);
-        return qCeil(QFontMetricsF(font->font).horizontalAdvance(fromUtf8(text)));
+        return qCeil(font->metrics.horizontalAdvance(fromUtf8(text)));
     }
 
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t *text, litehtml::uint_ptr hFont,
@@ -196,7 +203,7 @@ public:
                 const QString number = QString::number(marker.index) + u'.';
                 painter->setFont(font->font);
                 painter->setPen(colour);
-                const qreal width = QFontMetricsF(font->font).horizontalAdvance(number);
+                const qreal width = font->metrics.horizontalAdvance(number);
                 painter->drawText(QPointF(box.right() - width, box.bottom()), number);
             }
             break;
