@@ -375,6 +375,13 @@ TEST_F(ShippedPages, ViewScrollsAndZooms)
     // A narrower view wraps the page into more lines.
     view.resize(300, 400);
     EXPECT_GT(bar->maximum(), range);
+
+    const QString shots = qEnvironmentVariable("KS_LIGHTPAGE_SHOTS");
+    if (!shots.isEmpty()) {
+        view.resize(700, 900);
+        view.setHtml(BuildRecipePage(row, true, app + "style/softgreen.css", app, 2));
+        view.grab().save(QDir(shots).filePath("view-servings2.png"));
+    }
 }
 
 // A click on a link to the web or to mail is reported; a click on any other
