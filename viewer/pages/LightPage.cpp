@@ -625,6 +625,21 @@ void LightPage::mouseLeave()
     m_container->m_cursor.clear();
 }
 
+QStringList LightPage::elementPathAt(const QPoint &pos) const
+{
+    QStringList path;
+    const auto &doc = m_container->m_document;
+    if (!doc || !doc->root())
+        return path;
+    for (litehtml::element::ptr el = doc->root()->get_element_by_point(pos.x(), pos.y(), pos.x(), pos.y()); el;
+         el = el->parent()) {
+        const char *tag = el->get_tagName();
+        if (tag && *tag)
+            path << QString::fromUtf8(tag).toLower();
+    }
+    return path;
+}
+
 QString LightPage::cursor() const
 {
     return m_container->m_cursor;

@@ -71,6 +71,9 @@ public:
     void mousePress(const QPoint &pos);
     void mouseRelease(const QPoint &pos);
     void mouseLeave();
+    // The tag names (lower case) of the element at `pos` and of each box
+    // it lies in, innermost first; empty outside the page.
+    QStringList elementPathAt(const QPoint &pos) const;
     // The cursor the page asks for where the mouse last was ("pointer"
     // over a link).
     QString cursor() const;

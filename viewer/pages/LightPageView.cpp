@@ -151,8 +151,12 @@ void LightPageView::mousePressEvent(QMouseEvent *event)
 
 void LightPageView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_page.mouseRelease(toPage(event->position()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = toPage(event->position());
+    m_page.mouseRelease(at);
+    if (m_page.elementPathAt(at).contains(QStringLiteral("h1")))
+        emit headingClicked();
 }
 
 void LightPageView::leaveEvent(QEvent *event)

@@ -38,6 +38,10 @@ public:
 Q_SIGNALS:
     void linkActivated(const QUrl &url);
     void zoomChanged(qreal zoom);
+    // The page's heading was clicked: on a recipe page the details below
+    // it are shown or hidden (the owner builds the page again with or
+    // without them; this view runs no script).
+    void headingClicked();
     // The right button was pressed; the owner pops up its own menu.
     void contextMenuWanted(const QPoint &globalPos);
 

@@ -384,6 +384,24 @@ TEST_F(ShippedPages, ViewScrollsAndZooms)
     }
 }
 
+// A click on a recipe page's heading is reported, so that its details can
+// be shown or hidden; a click elsewhere is not.
+TEST_F(ShippedPages, ViewReportsHeadingClicks)
+{
+    LightPageView view(app);
+    view.resize(600, 400);
+    view.show();
+    view.setHtml(BuildRecipePage(row, false, app + "style/softgreen.css", app));
+    view.viewport()->grab();
+    const QList<LightPage::TextRun> runs = view.page().textRuns();
+    ASSERT_GE(runs.size(), 2);
+    QSignalSpy heading(&view, &LightPageView::headingClicked);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, runs.last().box.center());
+    EXPECT_EQ(heading.count(), 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, runs.first().box.center());
+    EXPECT_EQ(heading.count(), 1);
+}
+
 // A click on a link to the web or to mail is reported; a click on any other
 // link goes nowhere.
 TEST_F(ShippedPages, ViewReportsOnlyOutsideLinks)
