@@ -59,6 +59,9 @@ struct PageFont
     QFont font;
     QFontMetricsF metrics; // made once: text widths are asked for every word
     int ascent = 0;
+    // Chinese text is measured a character at a time, and a page repeats
+    // most of its characters: each is shaped once.
+    QHash<QString, int> widths;
 };
 
 // @import chains end here; a sheet importing itself ends at once.
@@ -144,8 +147,12 @@ public:
 
     int text_width(const litehtml::tchar_t *text, litehtml::uint_ptr hFont) override
     {
-        const auto *font = reinterpret_cast<PageFont *>(hFont);
-        return qCeil(font->metrics.horizontalAdvance(fromUtf8(text)));
+        auto *font = reinterpret_cast<PageFont *>(hFont);
+        const QString s = fromUtf8(text);
+        auto it = font->widths.constFind(s);
+        if (it == font->widths.cend())
+            it = font->widths.insert(s, qCeil(font->metrics.horizontalAdvance(s)));
+        return *it;
     }
 
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t *text, litehtml::uint_ptr hFont,
