@@ -1,6 +1,7 @@
 #include "LightPage.h"
 
 #include "LightPageMasterCss.h"
+#include "LightPageNesting.h"
 #include "PageResourceLoader.h"
 
 #include <QFontMetricsF>
@@ -63,6 +64,10 @@ struct PageFont
     // most of its characters: each is shaped once.
     QHash<QString, int> widths;
 };
+
+// Deeper elements are written as their content (LightPageNesting.h); no
+// page the program writes comes near it.
+constexpr int MostNesting = 200;
 
 // @import chains end here; a sheet importing itself ends at once.
 constexpr int MostImportedSheets = 32;
@@ -531,7 +536,8 @@ void LightPage::setHtml(const QString &html, const QString &baseUrl)
     c.m_title.clear();
     c.m_textRuns.clear();
     c.m_pictureRuns.clear();
-    c.m_document = litehtml::document::createFromUTF8(html.toUtf8().constData(), &c, &sharedContext());
+    c.m_document =
+        litehtml::document::createFromUTF8(CapNesting(html.toUtf8(), MostNesting).constData(), &c, &sharedContext());
 }
 
 bool LightPage::isEmpty() const

@@ -243,6 +243,20 @@ TEST_F(ShippedPages, DrawsTransparentPicturesOverThePage)
     EXPECT_EQ(image.pixelColor(box.center()), QColor(Qt::red));
 }
 
+// Markup from a package nested without end is drawn, not a crash.
+TEST(LightPageInput, DeeplyNestedMarkupIsDrawn)
+{
+    QTemporaryDir dir;
+    LightPage page(dir.path());
+    page.setHtml(QStringLiteral("<body>") + QStringLiteral("<b>").repeated(30000) + QString::fromUtf8("深")
+                 + QStringLiteral("</b>").repeated(30000) + QString::fromUtf8("<p>后文</p></body>"));
+    const QImage image = drawn(page, 400);
+    QString text;
+    for (const LightPage::TextRun &run : page.textRuns())
+        text += run.text;
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("后文")));
+}
+
 // The recipe's lines, in page order, that every drawing must show.
 QStringList recipeLines(const CookbookRow &row)
 {
