@@ -67,7 +67,7 @@ struct PageFont
 
 // Deeper elements are written as their content (LightPageNesting.h); no
 // page the program writes comes near it.
-constexpr int MostNesting = 200;
+constexpr int MostNesting = 500;
 
 // @import chains end here; a sheet importing itself ends at once.
 constexpr int MostImportedSheets = 32;

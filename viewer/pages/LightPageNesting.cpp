@@ -156,6 +156,18 @@ QByteArray serialize(const GumboNode *document, int most)
 
 QByteArray CapNesting(const QByteArray &utf8, int most)
 {
+    // Every element of the tree comes from a start tag, or is one of the
+    // few the parser adds (html, head, body, tbody) or a formatting element
+    // it opens again inside a later block, which needs a start tag of its
+    // own: the depth is at most twice the start tags and a few. Pages that
+    // cannot be too deep are not parsed twice.
+    qsizetype startTags = 0;
+    for (qsizetype i = 0; i + 1 < utf8.size(); ++i) {
+        const char next = utf8[i + 1];
+        startTags += utf8[i] == '<' && ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'));
+    }
+    if (2 * startTags + 16 <= most)
+        return utf8;
     GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     if (!output)
         return utf8;
