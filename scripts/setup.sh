@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-tools-dev qt6-tools-dev-tools
   qt6-pdf-dev
+  liblitehtml-dev libgumbo-dev
   qt6-l10n-tools qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
   zlib1g-dev
