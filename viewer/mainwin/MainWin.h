@@ -396,6 +396,8 @@ private:
     QTreeWidget *m_searchPopupTree = nullptr; // where SearchResultPop was opened
 
     void buildWeekMenu();
+    // People, shopping units and staples of the week menu, in cookbook.ini.
+    void saveWeekMenuSettings();
     QTreeWidget *m_weekPopupTree = nullptr; // where "加入一周菜单…" was asked
 
     // ---- output commands ----------------------------------------------------

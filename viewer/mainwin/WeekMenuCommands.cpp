@@ -4,10 +4,17 @@
 #include "MainWin.h"
 
 #include "DataAccess.h"
+#include "IniFileIO.h"
 #include "IndexTree.h"
 #include "PlainMessages.h"
+#include "ProgramDir.h"
 #include "RecipeDrop.h"
+#include "Shoplist.h"
+#include "ShoplistCodes.h"
 #include "WeekMenuWin.h"
+#include "WeekShoplistWin.h"
+
+#include <QDir>
 
 #include <QAction>
 #include <QFileDialog>
@@ -54,11 +61,69 @@ void TMainForm::buildWeekMenu()
     }
 }
 
+namespace {
+
+// The week menu's settings in cookbook.ini.
+const QString kSection = QStringLiteral("WeekMenu");
+const QString kPeople = QStringLiteral("people");
+const QString kUnits = QStringLiteral("units");
+const QString kStaples = QStringLiteral("staples");
+const QChar kBar = QLatin1Char('|');
+
+} // namespace
+
+void TMainForm::saveWeekMenuSettings()
+{
+    if (!WeekMenu)
+        return;
+    const QString path = ProgramDir::cookbookIni(AppDir);
+    IniFile ini(path);
+    ini.writeInteger(kSection, kPeople, WeekMenu->people());
+    if (WeekShoplistWin *list = WeekMenu->findChild<WeekShoplistWin *>()) {
+        ini.writeString(kSection, kUnits,
+                        list->unitSystem() == Amounts::UnitSystem::Market ? QStringLiteral("market")
+                                                                          : QStringLiteral("metric"));
+        QStringList staples = list->staples();
+        for (QString &name : staples)
+            name.remove(kBar);
+        ini.writeString(kSection, kStaples, staples.join(kBar));
+    }
+    QString reason;
+    if (!ini.save(&reason) && showError)
+        showError(QStringLiteral("无法保存设置文件“%1”（%2）。一周菜单的人数和购物单位没有保存，请检查磁盘空间和该文件夹的写入权限。")
+                      .arg(QDir::toNativeSeparators(path), reason));
+}
+
 WeekMenuWin *TMainForm::weekMenu()
 {
     if (WeekMenu)
         return WeekMenu;
     WeekMenu = new WeekMenuWin(m_store, this);
+    const IniFile ini(ProgramDir::cookbookIni(AppDir));
+    WeekMenu->setPeople(ini.readInteger(kSection, kPeople, WeekMenu->people()));
+    connect(WeekMenu, &WeekMenuWin::peopleChanged, this, &TMainForm::saveWeekMenuSettings);
+    WeekMenu->setUpShoplist = [this](WeekShoplistWin *list) {
+        const IniFile settings(ProgramDir::cookbookIni(AppDir));
+        list->setUnitSystem(settings.readString(kSection, kUnits) == QLatin1String("market")
+                                ? Amounts::UnitSystem::Market
+                                : Amounts::UnitSystem::Metric);
+        if (settings.hasKey(kSection, kStaples))
+            list->setStaples(settings.readString(kSection, kStaples).split(kBar, Qt::SkipEmptyParts));
+        list->settingsChanged = [this] { saveWeekMenuSettings(); };
+        list->outputFolder = outputFolder();
+        list->askFileName = ShoplistWin->askFileName;
+        list->showError = [list](const QString &message) { ShowPlainMessage(list, QMessageBox::Warning, message); };
+        list->showPhoneCodes = [list](const QString &text) {
+            auto *codes = list->findChild<TShoplistCodes *>();
+            if (!codes)
+                codes = new TShoplistCodes(list);
+            if (!codes->setText(text))
+                return;
+            codes->show();
+            codes->raise();
+            codes->activateWindow();
+        };
+    };
     WeekMenu->draggedRecipe = [this](QObject *source) -> std::optional<WeekMenuWin::Recipe> {
         auto *tree = qobject_cast<QTreeWidget *>(source);
         const bool known = tree == BrwTreeView || tree == SearchNameTreeView || tree == SearchSourceTreeView
@@ -86,6 +151,9 @@ WeekMenuWin *TMainForm::weekMenu()
         const QStringList filters = outPutSaveDialog()->nameFilters();
         const QString selectedFilter = outPutSaveDialog()->selectedNameFilter();
         outPutSaveDialog()->setNameFilters({QStringLiteral("PDF文件 (*.pdf)")});
+        // Made when missing, as for the shopping list: the week is saved
+        // to be printed elsewhere, and the dialog should open there.
+        QDir().mkpath(outputFolder());
         outPutSaveDialog()->setDirectory(outputFolder());
         outPutSaveDialog()->selectFile(proposedName);
         const QString file = runFileDialog ? runFileDialog(outPutSaveDialog()) : QString();

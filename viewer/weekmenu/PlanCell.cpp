@@ -57,9 +57,9 @@ QMimeData *PlanCell::mimeData(const QList<QListWidgetItem *> &items) const
 {
     if (items.isEmpty())
         return nullptr;
-    auto *data = new QMimeData;
-    data->setData(mimeType(), QByteArray::number(items.first()->data(DishIdRole).toLongLong()));
-    return data;
+    auto *dragged = new QMimeData;
+    dragged->setData(mimeType(), QByteArray::number(items.first()->data(DishIdRole).toLongLong()));
+    return dragged;
 }
 
 Qt::DropActions PlanCell::supportedDropActions() const

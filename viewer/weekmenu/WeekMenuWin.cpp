@@ -6,6 +6,7 @@
 #include "ServingScale.h"
 #include "WeekPeople.h"
 #include "WeekSheet.h"
+#include "WeekShoplistWin.h"
 #include "savefile.h"
 
 #include <QAction>
@@ -69,6 +70,9 @@ void WeekMenuWin::buildToolBar()
     TodayToTable = bar->addAction(QStringLiteral("把今天的菜放到今日餐桌"), this, &WeekMenuWin::putTodayOnTable);
     PrintWeek = bar->addAction(QStringLiteral("打印"), this, &WeekMenuWin::printWeek);
     SaveWeekPdf = bar->addAction(QStringLiteral("保存为PDF"), this, &WeekMenuWin::saveWeekAsPdf);
+    bar->addSeparator();
+    MakeShoplist = bar->addAction(QStringLiteral("生成购物清单"), this, &WeekMenuWin::makeShoplist);
+    MakeShoplist->setToolTip(QStringLiteral("把这几天要做的菜需要的食材加在一起，按菜场的区域排好"));
 
     RemoveDish = new QAction(QStringLiteral("从一周菜单删除"), this);
     RemoveDish->setShortcut(QKeySequence::Delete);
@@ -356,4 +360,26 @@ void WeekMenuWin::saveWeekAsPdf()
         return;
     }
     showNotice(QStringLiteral("一周菜单已保存到“%1”").arg(QDir::toNativeSeparators(file)));
+}
+
+WeekShoplistWin *WeekMenuWin::shoplist()
+{
+    if (!m_shoplist) {
+        m_shoplist = new WeekShoplistWin(m_store, this);
+        if (setUpShoplist)
+            setUpShoplist(m_shoplist);
+    }
+    return m_shoplist;
+}
+
+void WeekMenuWin::makeShoplist()
+{
+    const QDate sunday = m_monday.addDays(6);
+    const QDate now = today();
+    const QDate from = now > m_monday && now <= sunday ? now : m_monday;
+    WeekShoplistWin *win = shoplist();
+    win->setRange(from, sunday);
+    win->show();
+    win->raise();
+    win->activateWindow();
 }

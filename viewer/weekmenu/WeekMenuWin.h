@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QSpinBox;
 class TMainDataModule;
+class WeekShoplistWin;
 
 // The window "一周菜单": seven days from a Monday as columns, the four
 // meals as rows, each cell the dishes planned for it. The plan itself is
@@ -45,6 +46,9 @@ public:
     std::function<QString(const QString &proposedName)> askPdfFile;
     // Tells the user a problem in a message box.
     std::function<void(const QString &message)> showError;
+    // Gives the shopping list window, once made, what the main window
+    // provides for it.
+    std::function<void(WeekShoplistWin *)> setUpShoplist;
     // Asks for a day and a meal of the shown week for "加入一周菜单…";
     // made here by default.
     std::function<std::optional<std::pair<QDate, int>>(const QString &dishName)> askDayAndMeal;
@@ -65,6 +69,10 @@ public:
     // "把今天的菜放到今日餐桌".
     void putTodayOnTable();
     void printWeek();
+    // "生成购物清单": the list of the shown week from today on (the whole
+    // week when it is past or to come).
+    void makeShoplist();
+    WeekShoplistWin *shoplist();
     void saveWeekAsPdf();
 
     PlanCell *cell(int day, int meal) const { return m_cells[day][meal]; }
@@ -78,6 +86,7 @@ public:
     QAction *PrintWeek = nullptr;
     QAction *SaveWeekPdf = nullptr;
     QAction *RemoveDish = nullptr;
+    QAction *MakeShoplist = nullptr;
     QSpinBox *PeopleBox = nullptr;
 
     // The date taken as today; the system's unless a test sets it.
@@ -104,4 +113,5 @@ private:
     QLabel *m_dayHeads[7] = {};
     QLabel *m_range = nullptr;
     QLabel *m_notice = nullptr;
+    WeekShoplistWin *m_shoplist = nullptr;
 };

@@ -35,6 +35,10 @@ void drop(PlanCell *cell, QMimeData *data, Qt::KeyboardModifiers modifiers = Qt:
     QPoint at(5, cell->viewport()->height() - 2);
     if (row >= 0 && row < cell->count())
         at = cell->visualItemRect(cell->item(row)).center();
+    // The application hands a drop only to the widget that took the
+    // drag's entry.
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(cell->viewport(), &enter);
     QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(cell->viewport(), &event);
     delete data;
@@ -183,7 +187,7 @@ TEST_F(WeekMenuTest, TheWeekIsSavedAsALandscapePdf)
 {
     ASSERT_TRUE(lib.store->addPlanDish(Monday, PlanDish::Dinner, pork, 2));
     win->reload();
-    const QString file = lib.appDir() + "output/week.pdf";
+    const QString file = lib.appDir() + "week.pdf";
     win->askPdfFile = [&](const QString &proposed) {
         EXPECT_EQ(proposed, QStringLiteral("一周菜单20261214.pdf"));
         return file;
@@ -197,7 +201,7 @@ TEST_F(WeekMenuTest, TheWeekIsSavedAsALandscapePdf)
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     // A4 landscape: 842 by 595 points.
-    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 842 595]")) << bytes.left(2000).toStdString();
+    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 842.000000 595.000000]"));
 
     // A folder that cannot be written is said, and nothing is left.
     win->askPdfFile = [&](const QString &) { return lib.appDir() + "missing/folder/week.pdf"; };
