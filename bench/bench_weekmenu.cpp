@@ -2,6 +2,7 @@
 // weeks opens as fast as a plan of the shown week alone (the floor), the
 // same dishes on screen in both.
 #include "DataAccess.h"
+#include "PlanCell.h"
 #include "WeekMenuWin.h"
 #include "WeekPeople.h"
 

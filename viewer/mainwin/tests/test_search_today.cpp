@@ -184,8 +184,8 @@ TEST(SearchPanel, PopupItemsAndClearingOneTreeOnly)
     QStringList items;
     for (QAction *a : v.form->SearchResultPop->actions())
         items << (a->isSeparator() ? QString() : a->text());
-    EXPECT_EQ(items, (QStringList{"加入今日餐桌", "", "加入主题菜谱", "", "清除查询结果"}));
-    EXPECT_FALSE(v.form->SearchResultPop->actions()[2]->isEnabled()); // filled by the themes panel
+    EXPECT_EQ(items, (QStringList{"加入今日餐桌", "加入一周菜单…", "", "加入主题菜谱", "", "清除查询结果"}));
+    EXPECT_FALSE(v.form->SearchResultPop->actions()[3]->isEnabled()); // filled by the themes panel
 
     for (QLineEdit *edit : {v.form->KeyNameEdt, v.form->KeySourceEdt}) {
         edit->setText("鸡");
