@@ -1,12 +1,45 @@
 #include "MergedShoppingList.h"
 
+#include "AmountSum.h"
+#include "IngredientAmount.h"
+#include "IngredientNames.h"
+#include "ShoppingTotals.h"
+
+#include <QHash>
+
 namespace Amounts {
+
+namespace {
+
+const QString &stapleSection()
+{
+    static const QString name = QStringLiteral("家里应该有");
+    return name;
+}
+
+} // namespace
 
 struct MergedShoppingList::Data
 {
+    struct Item
+    {
+        QString name;
+        QString section;
+        AmountSum sum;
+        QStringList dishes;
+    };
     UnitSystem system = UnitSystem::Metric;
-    QStringList staples = MergedShoppingList::defaultStaples();
-    QList<ShoppingEntry> entries;
+    QStringList staples = canonical(MergedShoppingList::defaultStaples());
+    QList<Item> items;
+    QHash<QString, qsizetype> byName; // canonical name -> items
+
+    static QStringList canonical(const QStringList &names)
+    {
+        QStringList result;
+        for (const QString &n : names)
+            result << canonicalName(n.trimmed());
+        return result;
+    }
 };
 
 MergedShoppingList::MergedShoppingList()
@@ -34,7 +67,7 @@ void MergedShoppingList::setUnitSystem(UnitSystem system)
 
 void MergedShoppingList::setStaples(const QStringList &names)
 {
-    d->staples = names;
+    d->staples = Data::canonical(names);
 }
 
 QStringList MergedShoppingList::defaultStaples()
@@ -44,25 +77,52 @@ QStringList MergedShoppingList::defaultStaples()
 
 void MergedShoppingList::addDish(const QString &dish, const QString &sourceText, double factor)
 {
-    Q_UNUSED(dish)
-    Q_UNUSED(sourceText)
-    Q_UNUSED(factor)
+    // Only the factors a cook picks make sense; anything else counts the
+    // dish as written rather than print a nonsense total.
+    if (!(factor > 0 && factor <= 100))
+        factor = 1;
+    for (const IngredientAmount &a : ShoppingTotals::readSource(sourceText)) {
+        if (a.name.isEmpty() || isWater(a.name))
+            continue;
+        const QString name = canonicalName(a.name);
+        auto at = d->byName.constFind(name);
+        if (at == d->byName.cend()) {
+            at = d->byName.insert(name, d->items.size());
+            d->items.append({name, sectionOf(name), {}, {}});
+        }
+        Data::Item &item = d->items[*at];
+        item.sum.add(a, factor);
+        if (!item.dishes.contains(dish))
+            item.dishes << dish;
+    }
 }
 
 QList<ShoppingEntry> MergedShoppingList::entries() const
 {
-    return d->entries;
+    QList<ShoppingEntry> result;
+    result.reserve(d->items.size());
+    QStringList order = sections();
+    order << stapleSection();
+    for (const QString &section : std::as_const(order)) {
+        const bool staples = section == stapleSection();
+        for (const Data::Item &item : std::as_const(d->items)) {
+            const bool isStaple = d->staples.contains(item.name);
+            if (isStaple == staples && (staples || item.section == section))
+                result.append({section, item.name, item.sum.text(d->system), item.dishes});
+        }
+    }
+    return result;
 }
 
 QStringList MergedShoppingList::sections()
 {
-    return {QStringLiteral("蔬菜"), QStringLiteral("肉禽蛋"), QStringLiteral("水产"), QStringLiteral("豆制品"),
-            QStringLiteral("主食干货"), QStringLiteral("调味料"), QStringLiteral("其它")};
+    return marketSections();
 }
 
 QString ingredientNameOfLine(const QString &line)
 {
-    return line.trimmed();
+    const QList<IngredientAmount> parts = ParseIngredientLine(line);
+    return parts.isEmpty() ? QString() : parts.first().name;
 }
 
 } // namespace Amounts

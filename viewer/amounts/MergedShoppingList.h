@@ -4,6 +4,8 @@
 // of every dish, times the dish's factor, added up by ingredient and unit
 // kind, grouped by the section of the market it is bought in.
 
+#include "Units.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,13 +14,11 @@
 
 namespace Amounts {
 
-enum class UnitSystem { Metric, Market }; // 公制 / 市制 (setting "购物单位")
-
 struct ShoppingEntry
 {
     QString section;    // 蔬菜、肉禽蛋、水产、豆制品、主食干货、调味料、其它, or "家里应该有" for staples
     QString name;       // as the line names it (joined synonyms shown under one name)
-    QString amount;     // "1.65公斤" / "3斤3两", "4勺2小勺", "5个、200克", "适量"
+    QString amount;     // "1.65公斤" / "3斤3两", "4勺2小勺", "5个、200克", "适量"; empty when no line gave one
     QStringList dishes; // the dishes that need it, in the order added
 };
 
