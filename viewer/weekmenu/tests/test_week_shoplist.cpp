@@ -78,3 +78,56 @@ TEST(WeekShoplist, CoversTheShownWeekFromTodayOnAndKeepsItsSettings)
     // A plan for the range gives the list its own key, shared with the store.
     EXPECT_EQ(list->planKey(), lib.store->planKey(list->from(), list->to()));
 }
+
+// Two dishes over two days: the list adds them up by section, keeps the
+// staples apart, and its ticks are shared through the library until the
+// plan changes.
+TEST(WeekShoplist, ListsThePlansIngredientsAndSharesItsTicks)
+{
+    TempLibrary lib;
+    lib.open();
+    const RowLocator pork = lib.add(QStringLiteral("红烧肉"), {}, {}, QStringLiteral("五花肉 500克\n冰糖 30克\n生抽 1勺"));
+    const RowLocator eggs = lib.add(QStringLiteral("番茄炒蛋"), {}, {}, QStringLiteral("番茄 2个\n鸡蛋 3个\n盐 少许"));
+    const auto porkDish = lib.store->addPlanDish(Monday, PlanDish::Dinner, pork, 2);
+    ASSERT_TRUE(porkDish);
+    ASSERT_TRUE(lib.store->addPlanDish(Monday.addDays(1), PlanDish::Lunch, eggs, 1));
+    ASSERT_TRUE(lib.store->addPlanDish(Monday.addDays(2), PlanDish::Lunch, eggs, 1));
+
+    WeekShoplistWin list(lib.store.get());
+    list.setRange(Monday, Monday.addDays(6));
+    const QStringList text = list.lines();
+    ASSERT_GE(text.size(), 3) << text.join('\n').toStdString();
+    EXPECT_EQ(text[0], QStringLiteral("购物清单（12月14日—12月20日）"));
+    const auto lineOf = [&](const QString &name) {
+        for (const QString &line : text) {
+            if (line.startsWith(name + QLatin1Char(' ')) || line == name)
+                return line;
+        }
+        return QString();
+    };
+    EXPECT_EQ(lineOf(QStringLiteral("鸡蛋")), QStringLiteral("鸡蛋 6个")) << text.join('\n').toStdString();
+    EXPECT_EQ(lineOf(QStringLiteral("番茄")), QStringLiteral("番茄 4个")) << text.join('\n').toStdString();
+    EXPECT_FALSE(lineOf(QStringLiteral("五花肉")).isEmpty()) << text.join('\n').toStdString();
+    // The default staples (salt, soy) come last, under their own heading.
+    const qsizetype home = text.indexOf(QStringLiteral("【家里应该有】"));
+    ASSERT_GT(home, 0) << text.join('\n').toStdString();
+    EXPECT_GT(text.indexOf(lineOf(QStringLiteral("盐"))), home);
+    EXPECT_GT(text.indexOf(lineOf(QStringLiteral("生抽"))), home);
+
+    // Days without the pork leave it out.
+    list.setRange(Monday.addDays(1), Monday.addDays(6));
+    EXPECT_FALSE(list.lines().join('\n').contains(QStringLiteral("五花肉")));
+    EXPECT_TRUE(list.lines().contains(QStringLiteral("鸡蛋 6个")));
+    list.setRange(Monday, Monday.addDays(6));
+
+    // A tick is kept in the library: another window on the plan shows it.
+    list.setTicked(QStringLiteral("鸡蛋"), true);
+    EXPECT_TRUE(list.lines().contains(QStringLiteral("√ 鸡蛋 6个")));
+    WeekShoplistWin other(lib.store.get());
+    other.setRange(Monday, Monday.addDays(6));
+    EXPECT_EQ(other.ticked(), QSet<QString>({QStringLiteral("鸡蛋")}));
+    // The plan changes: its list starts unticked.
+    ASSERT_TRUE(lib.store->setPlanFactor(*porkDish, 1));
+    other.rebuild();
+    EXPECT_TRUE(other.ticked().isEmpty());
+}
