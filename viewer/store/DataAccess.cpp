@@ -121,8 +121,9 @@ QSqlDatabase TMainDataModule::db() const
         database.close();
         if (self->connectServer(database, nullptr)) {
             self->listenForChanges(database);
-            QMetaObject::invokeMethod(self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged | PlanChanged); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged | PlanChanged); },
+                Qt::QueuedConnection);
         }
     }
     return database;
