@@ -47,6 +47,7 @@ TMainForm::TMainForm(const QString &appDir, QWidget *parent)
     buildHistory();
     buildThemesPanel();
     buildOutputCommands();
+    buildWeekMenu();
     buildSpeech();
     buildCookMode();
     FirstDo();

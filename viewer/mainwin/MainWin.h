@@ -39,6 +39,8 @@ class THelpWin;
 class QUrl;
 class CookSession;
 class CookWindow;
+class WeekMenuWin;
+struct PlanDish;
 
 // The viewer's main window: menus, tool bar, the control bar of five
 // groups, the recipe index and the page with its navigation bar.
@@ -170,6 +172,22 @@ public:
     void RefreshShow();
     void StartNavi();
     // ---- end of search panel, today's table, reading history -------------
+
+    // ---- the week's menu (WeekMenuCommands.cpp) ----------------------------
+    // "一周菜单" of the 显示 menu and tool bar (Ctrl+M); the window is made
+    // when first needed.
+    QAction *ShowWeekMenu = nullptr;
+    // "加入一周菜单…" of the index's, the results', today's table's and the
+    // theme's pop-up menus: the selected recipe of the tree the menu was
+    // opened on.
+    QAction *AddToWeekMenu = nullptr;
+    WeekMenuWin *WeekMenu = nullptr;
+    WeekMenuWin *weekMenu();
+    void ShowWeekMenuExecute();
+    void AddToWeekMenuExecute(QTreeWidget *sourceTree);
+    // Puts planned dishes on today's table with their factors; a dish it
+    // holds already keeps its place.
+    void putOnTodayTable(const QList<PlanDish> &dishes);
 
     // ---- themes panel and package manager -----------------------------------
     // (ThemesPanel.cpp, PackageManegeForm.cpp)
@@ -383,6 +401,11 @@ private:
     // Removes a node whose recipe row is gone, once its selection is over.
     void dropGoneNode(QTreeWidget *tree, QTreeWidgetItem *node);
     QTreeWidget *m_searchPopupTree = nullptr; // where SearchResultPop was opened
+
+    void buildWeekMenu();
+    // People, shopping units and staples of the week menu, in cookbook.ini.
+    void saveWeekMenuSettings();
+    QTreeWidget *m_weekPopupTree = nullptr; // where "加入一周菜单…" was asked
 
     // ---- output commands ----------------------------------------------------
     void buildOutputCommands();

@@ -5,6 +5,7 @@
 #include "DataAccess.h"
 #include "IndexTree.h"
 #include "PlainMessages.h"
+#include "PlanDish.h"
 #include "RecipeDrop.h"
 #include "ServingScale.h"
 #include "Shoplist.h"
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QTextDocument>
 #include <QTreeWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -217,6 +220,31 @@ ShoppingTotals TMainForm::todayTotals(const QStringList &names)
         totals.addDish(dish->text(0), *cached, dishServings(dish));
     }
     return totals;
+}
+
+void TMainForm::putOnTodayTable(const QList<PlanDish> &dishes)
+{
+    bool added = false;
+    for (const PlanDish &dish : dishes) {
+        // The table holds a dish once, by its name, as when dropped.
+        if (dish.recipe == NoLocator || RecipeDrop::findText(TodayMenuTree, dish.name))
+            continue;
+        auto *node = new QTreeWidgetItem(QStringList{dish.name});
+        IndexTree::setLocator(node, dish.recipe);
+        // The table offers the page's factors; a plan's other factor (a
+        // number of people) comes as the nearest of them.
+        double factor = ServingScale::factors().first();
+        for (const double offered : ServingScale::factors()) {
+            if (std::abs(offered - dish.factor) < std::abs(factor - dish.factor))
+                factor = offered;
+        }
+        if (factor != 1)
+            node->setData(0, DishServingsRole, factor);
+        TodayMenuTree->addTopLevelItem(node);
+        added = true;
+    }
+    if (added)
+        TodayMenuTreeAddition();
 }
 
 void TMainForm::GeneBasketExecute()

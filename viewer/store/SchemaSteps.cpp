@@ -1,6 +1,7 @@
 #include "SchemaSteps.h"
 
 #include "DataAccess.h"
+#include "PlanTables.h"
 #include "RecipeKeys.h"
 #include "SchemaWideColumns.h"
 #include "SearchGrams.h"
@@ -120,6 +121,7 @@ const std::vector<Step> &steps()
         // left them out or filled them by an older rule get today's.
         {7, SearchGrams::addTo},
         {8, addPackageDigests},
+        {9, addPlanTables}, // the week's plan and its shopping ticks
     };
     return list;
 }

@@ -8,6 +8,7 @@
 #include "ShowFrame.h"
 #include "Shoplist.h"
 #include "ShoplistCodes.h"
+#include "WeekMenuWin.h"
 #include "libraryfixture.h"
 #include "writefailure.h"
 
@@ -184,8 +185,8 @@ TEST(SearchPanel, PopupItemsAndClearingOneTreeOnly)
     QStringList items;
     for (QAction *a : v.form->SearchResultPop->actions())
         items << (a->isSeparator() ? QString() : a->text());
-    EXPECT_EQ(items, (QStringList{"加入今日餐桌", "", "加入主题菜谱", "", "清除查询结果"}));
-    EXPECT_FALSE(v.form->SearchResultPop->actions()[2]->isEnabled()); // filled by the themes panel
+    EXPECT_EQ(items, (QStringList{"加入今日餐桌", "加入一周菜单…", "", "加入主题菜谱", "", "清除查询结果"}));
+    EXPECT_FALSE(v.form->SearchResultPop->actions()[3]->isEnabled()); // filled by the themes panel
 
     for (QLineEdit *edit : {v.form->KeyNameEdt, v.form->KeySourceEdt}) {
         edit->setText("鸡");
@@ -642,4 +643,53 @@ TEST(TodayTable, ShoppingListToThePhone)
     EXPECT_FALSE(win->CodesWin->NextButton->isEnabled());
     EXPECT_EQ(win->CodesWin->CodeCaption->text(), QStringLiteral("第%1张，共%1张：请按顺序逐张扫描").arg(count));
     win->CodesWin->close();
+}
+
+// The week menu from the main window: "加入一周菜单…" and drags take a
+// recipe of the index (never a group), and today's planned dishes come to
+// today's table with their factors.
+TEST(WeekMenuFromTheMainWindow, RecipesGoIntoTheWeekAndTodaysDishesOntoTheTable)
+{
+    Viewer v;
+    v.lib.add("宫保鸡丁", "川菜", "麻辣", "鸡胸肉 300克");
+    v.lib.add("口水鸡", "川菜", "麻辣", "鸡腿 2只");
+    v.lib.store->appendSourceName(QStringLiteral("鸡腿"));
+    v.start();
+    TMainForm &f = *v.form;
+    EXPECT_EQ(f.ShowWeekMenu->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    f.ShowWeekMenu->trigger();
+    WeekMenuWin *week = f.WeekMenu;
+    ASSERT_TRUE(week);
+    const QDate today = week->today();
+    int asked = 0;
+    week->askDayAndMeal = [&](const QString &) {
+        ++asked;
+        return std::optional(std::pair{today, int(PlanDish::Dinner)});
+    };
+
+    v.show("宫保鸡丁");
+    f.AddToWeekMenu->trigger();
+    // A group of the index is no recipe: nothing is asked or added.
+    f.BrwTreeView->setCurrentItem(f.BrwTreeView->topLevelItem(0));
+    f.AddToWeekMenu->trigger();
+    EXPECT_FALSE(week->draggedRecipe(f.BrwTreeView).has_value());
+    EXPECT_EQ(asked, 1);
+    v.show("口水鸡");
+    const auto dragged = week->draggedRecipe(f.BrwTreeView);
+    ASSERT_TRUE(dragged.has_value());
+    EXPECT_EQ(dragged->name, QStringLiteral("口水鸡"));
+    EXPECT_FALSE(week->draggedRecipe(f.TodaySourceList).has_value());
+
+    week->setPeople(5);
+    ASSERT_TRUE(week->addRecipe(*dragged, today, PlanDish::Dinner));
+    week->TodayToTable->trigger();
+    EXPECT_EQ(texts(f.TodayMenuTree), (QStringList{"宫保鸡丁", "口水鸡"}));
+    // The factor of five people (×2) rides along into the basket's totals.
+    const QList<QListWidgetItem *> legs = f.TodaySourceList->findItems(QStringLiteral("鸡腿"), Qt::MatchExactly);
+    ASSERT_EQ(legs.size(), 1);
+    EXPECT_EQ(legs[0]->data(TMainForm::BasketTotalRole).toString(), QStringLiteral("4只"));
+    EXPECT_TRUE(f.GeneBasket->isEnabled());
+    // Twice is once, as on today's table everywhere.
+    week->TodayToTable->trigger();
+    EXPECT_EQ(f.TodayMenuTree->topLevelItemCount(), 2);
 }
