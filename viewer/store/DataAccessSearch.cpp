@@ -9,6 +9,7 @@
 #include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SearchGrams.h"
+#include "SpellingVariants.h"
 #include "ServerSearch.h"
 #include "StoreEngine.h"
 #include "StringCryp.h"
@@ -18,6 +19,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -232,12 +235,21 @@ QList<RowLocator> foundBySound(const QSqlDatabase &db, bool haveKeys, bool haveG
     return RecipeKeysTable::matching(db, column, PinyinKey(key, PinyinReader::shared()), haveGrams);
 }
 
-// A key in traditional characters also finds texts written in simplified
-// ones; empty when the key has no traditional character.
-QString simplifiedKey(const QString &key)
+// The other forms a key is also searched by: a key in traditional
+// characters finds texts written in simplified ones, and a word spelled
+// two ways (西红柿, 番茄) finds both spellings.
+QStringList otherFormsOf(const QString &key)
 {
+    QStringList forms = SpellingVariants::otherSpellings(key);
     const QString simplified = PinyinReader::shared().simplified(key);
-    return simplified == key ? QString() : simplified;
+    if (simplified != key) {
+        forms.prepend(simplified);
+        for (const QString &spelling : SpellingVariants::otherSpellings(simplified)) {
+            if (spelling != key && !forms.contains(spelling))
+                forms.append(spelling);
+        }
+    }
+    return forms;
 }
 
 } // namespace
@@ -248,16 +260,17 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
         return false;
     // Names are read as UTF-8. A UTF-8 key found in UTF-8 bytes always
     // stands on whole characters, so the bytes are searched as they are.
-    const QByteArray utf8Key = key.toUtf8();
-    const ReadTogether together(db());
-    const QByteArray simplified = simplifiedKey(key).toUtf8();
-    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Name, key);
+    QList<QByteArray> keys{key.toUtf8()};
     std::vector<SearchGrams::Probe> probes{SearchGrams::probeName(key)};
-    if (!simplified.isEmpty())
-        probes.push_back(SearchGrams::probeName(QString::fromUtf8(simplified)));
+    for (const QString &form : otherFormsOf(key)) {
+        keys.append(form.toUtf8());
+        probes.push_back(SearchGrams::probeName(form));
+    }
+    const ReadTogether together(db());
+    const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Name, key);
     const qsizetype before = found.size();
     searchRecipes(db(), Searched::Name, m_hasSearchGrams, probes, [&](QByteArrayView name) {
-        return name.indexOf(utf8Key) >= 0 || (!simplified.isEmpty() && name.indexOf(simplified) >= 0);
+        return std::any_of(keys.cbegin(), keys.cend(), [name](const QByteArray &k) { return name.indexOf(k) >= 0; });
     }, bySound, found);
     return found.size() > before;
 }
@@ -266,26 +279,28 @@ bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> 
 {
     if (key.isEmpty() || !m_open[MainTable])
         return true;
-    const QByteArray bytes = gbkKey(key);
-    const QByteArray simplified = gbkKey(simplifiedKey(key));
+    // A form without a GBK spelling cannot occur in the GBK text.
+    QList<QByteArray> keys;
+    for (const QString &form : QStringList{key} + otherFormsOf(key)) {
+        const QByteArray bytes = gbkKey(form);
+        if (!bytes.isEmpty() && !keys.contains(bytes))
+            keys.append(bytes);
+    }
     const ReadTogether together(db());
     const QList<RowLocator> bySound = foundBySound(db(), m_hasRecipeKeys, m_hasSearchGrams, RecipeKeysTable::Column::Source, key);
-    if (bytes.isEmpty() && simplified.isEmpty() && bySound.isEmpty())
+    if (keys.isEmpty() && bySound.isEmpty())
         return true;
     // The ingredient text is searched in its byte form: decoding every
     // recipe of a large library would cost more than reading it.
     std::vector<SearchGrams::Probe> probes;
-    for (const QByteArray &k : {bytes, simplified}) {
-        if (!k.isEmpty())
-            probes.push_back(SearchGrams::probeSource(k));
-    }
+    for (const QByteArray &k : std::as_const(keys))
+        probes.push_back(SearchGrams::probeSource(k));
     QByteArray buffer;
     searchRecipes(db(), Searched::Source, m_hasSearchGrams, probes, [&](QByteArrayView scrambled) {
-        if (bytes.isEmpty() && simplified.isEmpty())
+        if (keys.isEmpty())
             return false;
         const QByteArrayView text = StringCryp::UnscrambleInto(scrambled, buffer);
-        return (!bytes.isEmpty() && indexOnBoundary(text, bytes) >= 0)
-            || (!simplified.isEmpty() && indexOnBoundary(text, simplified) >= 0);
+        return std::any_of(keys.cbegin(), keys.cend(), [text](const QByteArray &k) { return indexOnBoundary(text, k) >= 0; });
     }, bySound, found);
     return true;
 }

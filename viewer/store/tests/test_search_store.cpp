@@ -88,6 +88,39 @@ TEST_P(RecipeSearchOnEngines, BySourceOnlyOnCharacterBoundaries)
     EXPECT_EQ(lib.store->currentRecipe().name, QStringLiteral("葱爆羊肉"));
 }
 
+// The library writes 番茄, 蒜薹 and 熘; a cook may type 西红柿, 蒜苔 or 溜,
+// and traditional characters as well.
+TEST_P(RecipeSearchOnEngines, EitherSpellingOfAWordFindsBoth)
+{
+    TempLibrary lib(GetParam());
+    lib.open();
+    lib.add("番茄炒蛋", {}, {}, "番茄 2个\r\n鸡蛋 3个");
+    lib.add("西红柿鸡蛋面", {}, {}, "西红柿 1个\r\n面条 200克");
+    lib.add("醋熘白菜", {}, {}, "白菜 500克\r\n醋 1勺");
+    lib.add("蒜薹炒肉", {}, {}, "蒜薹 300克\r\n猪肉 100克");
+    lib.add("凉拌土豆丝", {}, {}, "马铃薯 1个");
+
+    const struct { const char *key; QStringList byName; QStringList bySource; } cases[] = {
+        {"番茄", {"番茄炒蛋", "西红柿鸡蛋面"}, {"番茄炒蛋", "西红柿鸡蛋面"}},
+        {"西红柿", {"番茄炒蛋", "西红柿鸡蛋面"}, {"番茄炒蛋", "西红柿鸡蛋面"}},
+        {"醋溜", {"醋熘白菜"}, {}},
+        {"蒜苔", {"蒜薹炒肉"}, {"蒜薹炒肉"}},
+        {"蒜薹", {"蒜薹炒肉"}, {"蒜薹炒肉"}},
+        {"土豆", {"凉拌土豆丝"}, {"凉拌土豆丝"}},
+        {"番茄雞蛋", {"西红柿鸡蛋面"}, {}}, // traditional and another spelling at once
+        {"西紅柿", {"番茄炒蛋", "西红柿鸡蛋面"}, {"番茄炒蛋", "西红柿鸡蛋面"}},
+        {"茄", {"番茄炒蛋"}, {"番茄炒蛋"}}, // part of a word is no other spelling
+    };
+    for (const auto &c : cases) {
+        Hits byName;
+        lib.store->SearchCookBookName(QString::fromUtf8(c.key), byName);
+        EXPECT_EQ(hitNames(byName), c.byName) << c.key;
+        Hits bySource;
+        lib.store->SearchCookBookSource(QString::fromUtf8(c.key), bySource);
+        EXPECT_EQ(hitNames(bySource), c.bySource) << c.key;
+    }
+}
+
 TEST(RecipeSearch, ClosedTablesFindNothing)
 {
     TempLibrary lib(false);
