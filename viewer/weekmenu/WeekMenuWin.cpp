@@ -7,6 +7,8 @@
 #include "WeekPeople.h"
 #include "WeekSheet.h"
 #include "WeekShoplistWin.h"
+#include "StringCryp.h"
+#include "gbktext.h"
 #include "savefile.h"
 
 #include <QAction>
@@ -193,9 +195,14 @@ void WeekMenuWin::setPeople(int people)
     PeopleBox->setValue(people);
 }
 
-double WeekMenuWin::newDishFactor() const
+double WeekMenuWin::newDishFactor(RowLocator recipe) const
 {
-    return WeekPeople::factorFor(people());
+    // A recipe that says how many it feeds is scaled from that; one that
+    // does not is taken to feed two or three.
+    const std::optional<CookbookRow> row = m_store ? m_store->recipe(recipe) : std::nullopt;
+    const std::optional<Amounts::RecipeYield> feeds =
+        row ? Amounts::yieldOf(Gbk::decode(StringCryp::UnscrambleText(row->cooking))) : std::nullopt;
+    return feeds ? WeekPeople::factorFor(people(), *feeds) : WeekPeople::factorFor(people());
 }
 
 QString WeekMenuWin::notice() const
@@ -220,7 +227,7 @@ bool WeekMenuWin::addRecipe(const Recipe &recipe, QDate day, int meal)
     if (!m_store)
         return false;
     QString error;
-    const bool ok = m_store->addPlanDish(day, meal, recipe.locator, newDishFactor(), {}, &error).has_value();
+    const bool ok = m_store->addPlanDish(day, meal, recipe.locator, newDishFactor(recipe.locator), {}, &error).has_value();
     if (ok) {
         // A day of another week is shown so the cook sees where it went.
         if (WeekPeople::mondayOf(day) != m_monday)

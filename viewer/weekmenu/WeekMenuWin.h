@@ -60,7 +60,9 @@ public:
 
     int people() const;
     void setPeople(int people);
-    double newDishFactor() const;
+    // The factor a new dish gets: the week's people against the number
+    // the recipe says it feeds.
+    double newDishFactor(RowLocator recipe) const;
 
     // Adds a recipe to a meal of a day, with the factor the people ask for.
     bool addRecipe(const Recipe &recipe, QDate day, int meal);

@@ -6,15 +6,11 @@
 
 namespace WeekPeople {
 
-double factorFor(int people)
+double factorFor(int people, const Amounts::RecipeYield &feeds)
 {
-    if (people <= 0)
+    if (people <= 0 || feeds.from <= 0 || (people >= feeds.from && people <= feeds.to))
         return 1;
-    if (people <= 3)
-        return people == 1 ? 0.5 : 1;
-    // A recipe for 2.5 people on average: the offered factor closest to
-    // people / 2.5, then plain halves beyond the largest one.
-    const double wanted = people / 2.5;
+    const double wanted = people / feeds.middle();
     const QList<double> &offered = ServingScale::factors();
     if (wanted <= offered.last() + 0.25) {
         double best = offered.first();

@@ -3,6 +3,8 @@
 // The week's arithmetic: which Monday a week starts on and which servings
 // factor a number of people asks for.
 
+#include "RecipeYield.h"
+
 #include <QDate>
 
 namespace WeekPeople {
@@ -11,10 +13,11 @@ namespace WeekPeople {
 constexpr int DefaultPeople = 2;
 constexpr int MostPeople = 30;
 
-// The factor a new dish gets for `people` eaters: ×1 for 2 or 3, and for
-// more or fewer the nearest factor the page offers (×½ … ×3); past nine
-// people one step of ×½ for every 2.5 eaters.
-double factorFor(int people);
+// The factor a new dish gets for `people` eaters of a recipe that feeds
+// `feeds` (2–3 people where it does not say): ×1 when the people fall in
+// its range, else the offered factor (×½ … ×3) nearest to people over the
+// middle of the range; past the largest one, plain halves.
+double factorFor(int people, const Amounts::RecipeYield &feeds = {2, 3});
 
 // The Monday of the week that holds `day`.
 QDate mondayOf(QDate day);

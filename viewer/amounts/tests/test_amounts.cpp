@@ -1,6 +1,7 @@
 #include "AmountSum.h"
 #include "AmountText.h"
 #include "IngredientAmount.h"
+#include "RecipeYield.h"
 #include "ShoppingTotals.h"
 
 #include "shownamounts.h"
@@ -363,4 +364,33 @@ TEST(AmountText, ShoppingTotalsAsACookWritesThem)
     };
     for (const auto &v : volumes)
         EXPECT_EQ(Amounts::formatVolume(v.millilitres, v.written), QString::fromUtf8(v.text)) << v.millilitres;
+}
+
+TEST(RecipeYield, ReadFromTheMethodsFirstLine)
+{
+    const struct
+    {
+        const char *method;
+        int from;
+        int to; // 0: no yield read
+    } cases[] = {
+        {"（2–3人份）\n1. 洗菜。", 2, 3},
+        {"（4人份）\n1. 洗菜。", 4, 4},
+        {"(3-4人份)\r\n1. 洗菜。", 3, 4},
+        {"  （1～2人份）  \n1. 洗菜。", 1, 2},
+        {"1. 洗菜。\n（2人份）", 0, 0},          // only the first line says it
+        {"1. 分成4人份装碗。", 0, 0},
+        {"（3–2人份）\n1. 洗菜。", 0, 0},
+        {"（0人份）", 0, 0},
+        {"（999人份）", 0, 0},
+        {"", 0, 0},
+    };
+    for (const auto &c : cases) {
+        const auto yield = Amounts::yieldOf(QString::fromUtf8(c.method));
+        ASSERT_EQ(yield.has_value(), c.to != 0) << c.method;
+        if (yield) {
+            EXPECT_EQ(yield->from, c.from) << c.method;
+            EXPECT_EQ(yield->to, c.to) << c.method;
+        }
+    }
 }

@@ -143,6 +143,16 @@ TEST(WeekPeople, FactorsFollowThePeople)
     } cases[] = {{1, 0.5}, {2, 1}, {3, 1}, {4, 1.5}, {5, 2}, {6, 2}, {7, 3}, {8, 3}, {10, 4}, {15, 6}};
     for (const auto &c : cases)
         EXPECT_EQ(WeekPeople::factorFor(c.people), c.factor) << c.people;
+    // A recipe that says how many it feeds.
+    const struct
+    {
+        int people;
+        Amounts::RecipeYield feeds;
+        double factor;
+    } stated[] = {{4, {4, 6}, 1}, {6, {4, 6}, 1}, {2, {4, 6}, 0.5}, {10, {4, 6}, 2},
+                  {2, {1, 1}, 2}, {4, {1, 1}, 4}, {3, {6, 8}, 0.5}, {2, {2, 2}, 1}};
+    for (const auto &c : stated)
+        EXPECT_EQ(WeekPeople::factorFor(c.people, c.feeds), c.factor) << c.people << " for " << c.feeds.from;
     EXPECT_EQ(WeekPeople::mondayOf(QDate(2026, 12, 20)), Monday);
     EXPECT_EQ(WeekPeople::mondayOf(Monday), Monday);
 }
