@@ -100,21 +100,24 @@ bool recordPackage(QSqlDatabase &database, const QString &fileName, const TPacka
 }
 
 // Deletes every recipe whose package is exactly `fileName`; how many in
-// `removed`.
+// `removed`, their ids in `ids` when asked.
 bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool withGrams, int *removed,
-                     QString *error)
+                     QString *error, QList<RowLocator> *ids = nullptr)
 {
     if (withGrams && !SearchGrams::removePackage(database, fileName, error))
         return false;
     QSqlQuery q(database);
+    q.setForwardOnly(true);
     // = compares byte for byte: a file name differing only in case is
     // another package.
-    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?"));
+    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?") + (ids ? QStringLiteral(" RETURNING id") : QString()));
     q.addBindValue(fileName);
     if (!run(q, error))
         return false;
     if (removed)
         *removed = q.numRowsAffected();
+    while (ids && q.next())
+        ids->append(q.value(0).toLongLong());
     return true;
 }
 
@@ -122,6 +125,7 @@ bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool
 
 bool TMainDataModule::AddPackageInfoExecute(QString *error)
 {
+    const auto held = deadline();
     QSqlDatabase database = db();
     return recordPackage(database, fileNameOf(CurPackagePath), CurPackageInfo, &m_lastRefusal, error);
 }
@@ -133,7 +137,9 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return true;
     const QString library = libraryName();
     if (!m_open[MainTable]) {
-        if (error)
+        if (error && isServerLibrary())
+            *error = QStringLiteral("菜谱包没有导入。") + (m_openFailure.isEmpty() ? connectionLostText() : m_openFailure);
+        else if (error)
             *error = QStringLiteral("菜谱库文件“%1”不存在、是空的或已经损坏，菜谱包没有导入。").arg(library);
         return false;
     }
@@ -186,7 +192,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     }
     if (!imported)
         return false;
-    announce(RecipesChanged | ThemesChanged);
+    announceChange(RecipesAdded, job.fileName, {});
+    announce(ThemesChanged);
     ImportedNames = job.names;
     emit themeAppended(job.info.Title, theme);
     return true;
@@ -350,6 +357,7 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
 
 bool TMainDataModule::SearchPackageInfo(const QString &path, RowLocator *row) const
 {
+    const auto held = deadline();
     // Before any package file was chosen there is nothing to look up.
     if (CurPackagePath.isEmpty() || !m_open[PackagesInfoTable])
         return false;
@@ -366,6 +374,7 @@ bool TMainDataModule::SearchPackageInfo(const QString &path, RowLocator *row) co
 
 QList<PackageInfoRow> TMainDataModule::packageInfos() const
 {
+    const auto held = deadline();
     QList<PackageInfoRow> rows;
     if (!m_open[PackagesInfoTable])
         return rows;
@@ -380,6 +389,7 @@ QList<PackageInfoRow> TMainDataModule::packageInfos() const
 
 std::optional<PackageInfoRow> TMainDataModule::packageInfo(RowLocator locator) const
 {
+    const auto held = deadline();
     if (!m_open[PackagesInfoTable])
         return std::nullopt;
     QSqlQuery q(db());
@@ -413,6 +423,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
     // On a server the package's recipes go in one statement that may take
     // long; it runs on a connection of its own and may be cancelled.
     const bool withGrams = m_hasSearchGrams;
+    QList<RowLocator> removed;
     const LongWork::Outcome outcome = LongWork::onServer(
         m_server,
         [&](QSqlDatabase &database, LongWork::Control &control, QString *reason) {
@@ -421,7 +432,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
             QSqlQuery q(database);
             q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
             q.addBindValue(packageRow);
-            if (run(q, reason) && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason)
+            if (run(q, reason) && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason, &removed)
                 && control.mayCommit())
                 return StoreQuery::commit(database, reason);
             if (!StoreEngine::connectionBroken(database))
@@ -438,7 +449,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
     }
     if (outcome != LongWork::Outcome::Done)
         return false;
-    announce(RecipesChanged);
+    announceChange(RecipesRemoved, info->filename, removed);
     if (m_current.package == info->filename && m_current.locator != NoLocator && !recipe(m_current.locator))
         m_current = {};
     return true;

@@ -244,6 +244,7 @@ QString simplifiedKey(const QString &key)
 
 bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &found) const
 {
+    const auto held = deadline();
     if (key.isEmpty() || !m_open[MainTable])
         return false;
     // Names are read as UTF-8. A UTF-8 key found in UTF-8 bytes always
@@ -264,6 +265,7 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
 
 bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> &found) const
 {
+    const auto held = deadline();
     if (key.isEmpty() || !m_open[MainTable])
         return true;
     const QByteArray bytes = gbkKey(key);
@@ -362,6 +364,7 @@ void appendSourceNames(const QByteArray &scrambledSource, const QStringList &kno
 
 bool TMainDataModule::GetCurSourceList(QStringList &list) const
 {
+    const auto held = deadline();
     if (m_current.locator == NoLocator)
         return true;
     appendSourceNames(m_current.source, sourceNamesInIndexOrder(), list);
@@ -370,6 +373,7 @@ bool TMainDataModule::GetCurSourceList(QStringList &list) const
 
 bool TMainDataModule::GetSourceListOf(RowLocator locator, QStringList &list) const
 {
+    const auto held = deadline();
     const std::optional<CookbookRow> row = recipe(locator);
     if (!row)
         return false;
@@ -379,6 +383,7 @@ bool TMainDataModule::GetSourceListOf(RowLocator locator, QStringList &list) con
 
 std::optional<RowLocator> TMainDataModule::locatorAt(int rowNumber) const
 {
+    const auto held = deadline();
     if (!m_open[MainTable] || rowNumber < 0)
         return std::nullopt;
     QSqlQuery q(db());
