@@ -268,8 +268,8 @@ void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
                            QStringLiteral("咸鲜"), QStringLiteral("四季"), QStringLiteral("家常菜"), QString()});
 
     // The writer works in a thread of its own, as another machine would.
-    const auto onWriter = [](const std::function<void(TMainDataModule &)> &work) {
-        std::unique_ptr<QThread> thread(QThread::create([&work] {
+    const auto onWriter = [](std::function<void(TMainDataModule &)> work) {
+        std::unique_ptr<QThread> thread(QThread::create([work = std::move(work)] {
             TMainDataModule writer(g_appDir);
             writer.setServer(serverLibrary());
             writer.OpenMDBExecute();
