@@ -301,6 +301,7 @@ void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
     };
     double slowestRemoval = 0;
     double slowestArrival = 0;
+    QString writerError;
     for (auto _ : state) {
         std::atomic<qint64> committed{0};
         QEventLoop arrived;
@@ -314,7 +315,8 @@ void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
             store.CurPackagePath = g_appDir + "packages/tofu.cpk";
             store.CurPackageInfo.Title = QStringLiteral("豆腐");
             store.PackageDataSet = package;
-            store.AppendCurPackageExecute();
+            if (!store.AppendCurPackageExecute(&writerError))
+                writerError = QStringLiteral("import: ") + writerError;
             committed = clock.nsecsElapsed();
         });
         waitFor(arrived);
@@ -334,8 +336,10 @@ void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
         });
         const auto remover = onWriter([&](TMainDataModule &store) {
             RowLocator row = NoLocator;
-            store.SearchPackageInfo(g_appDir + "packages/tofu.cpk", &row);
-            store.DeletePackageExecute(row);
+            store.CurPackagePath = g_appDir + "packages/tofu.cpk";
+            store.SearchPackageInfo(store.CurPackagePath, &row);
+            if (!store.DeletePackageExecute(row, &writerError))
+                writerError = QStringLiteral("removal: ") + writerError;
             for (const ThemeRow &theme : store.themes())
                 store.deleteTheme(theme.locator);
             committed = clock.nsecsElapsed();
@@ -343,6 +347,10 @@ void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
         waitFor(gone);
         QObject::disconnect(heardGone);
         remover->wait();
+        if (!writerError.isEmpty()) {
+            state.SkipWithError(writerError.toUtf8().constData());
+            break;
+        }
         slowestRemoval = std::max(slowestRemoval,
                                   removal == 0 ? 10.0 : double(std::max<qint64>(0, removal - committed)) / 1e9);
     }

@@ -79,6 +79,7 @@ void TMainDataModule::announce(int changes)
 
 void TMainDataModule::announceChange(int change, const QString &package, const QList<RowLocator> &ids)
 {
+    const auto held = deadline();
     const QSqlDatabase database = db();
     if (!StoreEngine::isServer(database) || !database.isOpen())
         return;
