@@ -4,7 +4,8 @@
 // same work on the local file in the same run; opening has a second floor,
 // the same connection and statements done with libpq alone. Also shows how
 // long a change takes to reach another client (no floor: its goal is two
-// seconds).
+// seconds), on this machine and through a home network of a 10 ms round
+// trip, and the longest the other client's thread is held meanwhile.
 //
 // Needs KS_BENCH_PGSERVER, a libpq connection string to a database of a
 // server where this user may create databases; bench/ratios.sh starts a
@@ -13,6 +14,7 @@
 #include "GeneratedRecipes.h"
 #include "LibraryCopy.h"
 #include "ServerLibrary.h"
+#include "serverproxy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -231,6 +234,138 @@ void BM_ChangeSeenByAnotherClient(benchmark::State &state)
     }
 }
 
+// A 50-recipe package imported on one machine, seen on another through a
+// proxy of ours on loopback that holds every packet 5 ms each way (a 10 ms
+// round trip, home Wi-Fi): from the import's return (committed and
+// announced) to the other store handing the recipes to its window. The
+// other store's thread ticks every millisecond meanwhile; "blocked_ms" is
+// the longest it went without a tick, the removal's arrival included
+// ("removal_s"). "round_trip_ms" is one plain statement through the proxy.
+void BM_ChangeSeenThroughSlowNetwork(benchmark::State &state)
+{
+    char *failure = nullptr;
+    PQconninfoOption *given = PQconninfoParse(g_maintenance.toUtf8().constData(), &failure);
+    int port = 5432;
+    for (PQconninfoOption *o = given; o && o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "port") == 0 && o->val)
+            port = QByteArray(o->val).toInt();
+    }
+    PQconninfoFree(given);
+    PQfreemem(failure);
+    ServerProxy proxy(port, 5);
+    auto reader = std::make_unique<TMainDataModule>(g_appDir);
+    reader->setServer(proxy.connection(g_database));
+    QString error;
+    if (!reader->OpenMDBExecute(&error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    RecipeTable package(RecipeTable::recipeFields());
+    package.open();
+    for (int i = 0; i < 50; ++i)
+        package.appendRow({QStringLiteral("家常豆腐%1").arg(i), QStringLiteral("豆腐 1块\r\n青椒 1个"), QStringLiteral("煎。"),
+                           QString(), QStringLiteral("20分钟"), QStringLiteral("烧"), QStringLiteral("豆制品"),
+                           QStringLiteral("咸鲜"), QStringLiteral("四季"), QStringLiteral("家常菜"), QString()});
+
+    // The writer works in a thread of its own, as another machine would.
+    const auto onWriter = [](std::function<void(TMainDataModule &)> work) {
+        std::unique_ptr<QThread> thread(QThread::create([work = std::move(work)] {
+            TMainDataModule writer(g_appDir);
+            writer.setServer(serverLibrary());
+            writer.OpenMDBExecute();
+            work(writer);
+        }));
+        thread->start();
+        return thread;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Gaps count while a change comes in, not while this thread waits for
+    // the writer on purpose.
+    bool measuring = false;
+    qint64 longestGap = 0;
+    qint64 lastTick = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (measuring)
+            longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(1);
+    const auto waitFor = [&](QEventLoop &loop) {
+        lastTick = clock.nsecsElapsed();
+        measuring = true;
+        loop.exec();
+        measuring = false;
+    };
+    double slowestRemoval = 0;
+    double slowestArrival = 0;
+    QString writerError;
+    for (auto _ : state) {
+        std::atomic<qint64> committed{0};
+        QEventLoop arrived;
+        QTimer::singleShot(10000, &arrived, &QEventLoop::quit);
+        qint64 arrival = 0;
+        const auto heard = QObject::connect(reader.get(), &TMainDataModule::recipesAddedElsewhere, &arrived, [&] {
+            arrival = clock.nsecsElapsed();
+            arrived.quit();
+        });
+        const auto writer = onWriter([&](TMainDataModule &store) {
+            store.CurPackagePath = g_appDir + "packages/tofu.cpk";
+            store.CurPackageInfo.Title = QStringLiteral("豆腐");
+            store.PackageDataSet = package;
+            if (!store.AppendCurPackageExecute(&writerError))
+                writerError = QStringLiteral("import: ") + writerError;
+            committed = clock.nsecsElapsed();
+        });
+        waitFor(arrived);
+        QObject::disconnect(heard);
+        writer->wait();
+        // The rows may come in before the writer's call has returned.
+        const double seen = arrival == 0 ? 10.0 : double(std::max<qint64>(0, arrival - committed)) / 1e9;
+        state.SetIterationTime(seen);
+        slowestArrival = std::max(slowestArrival, seen);
+
+        QEventLoop gone;
+        QTimer::singleShot(10000, &gone, &QEventLoop::quit);
+        qint64 removal = 0;
+        const auto heardGone = QObject::connect(reader.get(), &TMainDataModule::recipesRemovedElsewhere, &gone, [&] {
+            removal = clock.nsecsElapsed();
+            gone.quit();
+        });
+        const auto remover = onWriter([&](TMainDataModule &store) {
+            RowLocator row = NoLocator;
+            store.CurPackagePath = g_appDir + "packages/tofu.cpk";
+            store.SearchPackageInfo(store.CurPackagePath, &row);
+            if (!store.DeletePackageExecute(row, &writerError))
+                writerError = QStringLiteral("removal: ") + writerError;
+            for (const ThemeRow &theme : store.themes())
+                store.deleteTheme(theme.locator);
+            committed = clock.nsecsElapsed();
+        });
+        waitFor(gone);
+        QObject::disconnect(heardGone);
+        remover->wait();
+        if (!writerError.isEmpty()) {
+            state.SkipWithError(writerError.toUtf8().constData());
+            break;
+        }
+        slowestRemoval = std::max(slowestRemoval,
+                                  removal == 0 ? 10.0 : double(std::max<qint64>(0, removal - committed)) / 1e9);
+    }
+    state.counters["blocked_ms"] = double(longestGap) / 1e6;
+    state.counters["seen_s"] = slowestArrival;
+    state.counters["removal_s"] = slowestRemoval;
+    // One plain statement through the proxy, for scale.
+    PGconn *plain = PQconnectdb(proxy.connection(g_database).toUtf8().constData());
+    QElapsedTimer trip;
+    trip.start();
+    PQclear(PQexec(plain, "SELECT 1"));
+    state.counters["round_trip_ms"] = double(trip.nsecsElapsed()) / 1e6;
+    PQfinish(plain);
+}
+
 BENCHMARK(BM_ConnectOnly_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Local)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex_Server)->Unit(benchmark::kMillisecond);
@@ -240,6 +375,7 @@ BENCHMARK(BM_Search_Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Local)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Import_Server)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ChangeSeenByAnotherClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ChangeSeenThroughSlowNetwork)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -167,6 +167,11 @@ IndexKey keyFromValue(const QVariant &value)
 void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
                    const QString &firstField, const QString &secondField)
 {
+    // An index the library could not be read for keeps what it showed.
+    const quint64 failures = store.readFailures();
+    const QList<IndexKey> keys = store.indexKeys(firstField, secondField);
+    if (store.readFailures() != failures)
+        return;
     tree->setUpdatesEnabled(false);
     tree->clear();
     IndexSource *source = IndexSource::of(tree);
@@ -182,7 +187,7 @@ void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
     // their first recipes do; stored values that read the same (an empty
     // value and the text for unknown) share one node.
     QTreeWidgetItem root;
-    for (const IndexKey &key : store.indexKeys(firstField, secondField)) {
+    for (const IndexKey &key : keys) {
         const QStringList path = {valueOrUnknown(key.first.toString()), valueOrUnknown(key.second.toString())};
         QTreeWidgetItem *parent = &root;
         for (int level = 0; level < 2; ++level) {
@@ -221,8 +226,12 @@ bool FillKeyNode(QTreeWidgetItem *item)
         return false;
     QList<IndexRow> rows;
     const QVariantList values = item->data(0, KeyValuesRole).toList();
+    const quint64 failures = source->store->readFailures();
     for (const QVariant &value : values)
         rows += source->store->indexKeyRows(source->firstField, source->secondField, keyFromValue(value));
+    // Left to be filled at the next try: the key is not empty.
+    if (source->store->readFailures() != failures)
+        return false;
     if (values.size() > 1)
         std::sort(rows.begin(), rows.end(), [](const IndexRow &a, const IndexRow &b) { return a.locator < b.locator; });
     QList<QTreeWidgetItem *> nodes;
@@ -262,9 +271,13 @@ void DropEmptyKeys(QTreeWidget *tree)
             if (!isKeyNode(key) || key->data(0, FilledRole).toBool())
                 continue;
             const QVariantList values = key->data(0, KeyValuesRole).toList();
+            const quint64 failures = source->store->readFailures();
             const bool holds = std::any_of(values.begin(), values.end(), [source](const QVariant &value) {
                 return source->store->indexKeyHasRows(source->firstField, source->secondField, keyFromValue(value));
             });
+            // A library that could not be read has lost nothing.
+            if (source->store->readFailures() != failures)
+                return;
             if (!holds) {
                 if (tree->currentItem() == key)
                     tree->setCurrentItem(nullptr);
@@ -277,6 +290,63 @@ void DropEmptyKeys(QTreeWidget *tree)
             delete group;
         }
     }
+}
+
+void AddRecipes(QTreeWidget *tree, const QList<CookbookRow> &rows)
+{
+    const IndexSource *source = IndexSource::of(tree);
+    if (!source || rows.isEmpty())
+        return;
+    const QSignalBlocker quiet(tree);
+    tree->setUpdatesEnabled(false);
+    // Recipe nodes go to their key in one piece: a tree tells its view
+    // about every node attached one at a time.
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> added;
+    QList<QTreeWidgetItem *> keyOrder;
+    for (const CookbookRow &row : rows) {
+        const QString values[] = {row.field(source->firstField), row.field(source->secondField)};
+        QTreeWidgetItem *parent = tree->invisibleRootItem();
+        for (int level = 0; level < 2; ++level) {
+            QTreeWidgetItem *node = findChild(parent, valueOrUnknown(values[level]));
+            if (!node) {
+                node = new QTreeWidgetItem;
+                node->setText(0, valueOrUnknown(values[level]));
+                setImages(node, level * 2, level * 2);
+                parent->addChild(node);
+            }
+            parent = node;
+        }
+        QTreeWidgetItem *key = parent;
+        // The stored pair joins the key's pairs unless it holds it: a key
+        // filled later reads this pair's recipes too.
+        const IndexKey pair{values[0].isNull() ? QVariant() : QVariant(values[0]),
+                            values[1].isNull() ? QVariant() : QVariant(values[1]), row.locator};
+        QVariantList pairs = key->data(0, KeyValuesRole).toList();
+        const bool known = std::any_of(pairs.cbegin(), pairs.cend(), [&pair](const QVariant &value) {
+            const IndexKey k = keyFromValue(value);
+            return k.first.isNull() == pair.first.isNull() && k.first.toString() == pair.first.toString()
+                && k.second.isNull() == pair.second.isNull() && k.second.toString() == pair.second.toString();
+        });
+        if (!known) {
+            pairs.append(keyValue(pair));
+            key->setData(0, KeyValuesRole, pairs);
+            if (!key->data(0, FilledRole).toBool())
+                key->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        // A key not filled yet reads its recipes when it is opened.
+        if (!key->data(0, FilledRole).toBool())
+            continue;
+        auto *node = new QTreeWidgetItem;
+        node->setText(0, row.name);
+        setLocator(node, row.locator);
+        setImages(node, 4, 5);
+        if (!added.contains(key))
+            keyOrder << key;
+        added[key] << node;
+    }
+    for (QTreeWidgetItem *key : keyOrder)
+        key->addChildren(added.value(key));
+    tree->setUpdatesEnabled(true);
 }
 
 RowLocator locatorOf(const QTreeWidgetItem *item)

@@ -37,14 +37,16 @@ QTreeWidgetItem *BuildGroupTree(QTreeWidget *tree, const QStringList &path, RowL
 // Rebuilds the index from the store with the given grouping fields: the
 // group and key nodes of every recipe, the recipes themselves below a key
 // when it is first expanded (or filled with FillKeyNode). The store must
-// outlive the tree's use of it, or the next LoadIndexTree.
+// outlive the tree's use of it, or the next LoadIndexTree. When the
+// library cannot be read the tree keeps what it shows.
 void LoadIndexTree(QTreeWidget *tree, const TMainDataModule &store,
                    const QString &firstField, const QString &secondField);
 
 // A second-level node, whose children are recipes.
 bool isKeyNode(const QTreeWidgetItem *item);
 // Puts the key's recipes below it, once; false when `item` is no key node
-// of an index built by LoadIndexTree.
+// of an index built by LoadIndexTree, or when the library could not be
+// read (the key is then filled at the next try).
 bool FillKeyNode(QTreeWidgetItem *item);
 // Fills every key of the tree at once, for a caller that needs every
 // recipe node (on a large library, IndexExpander does it in steps).
@@ -52,6 +54,11 @@ void FillAllKeys(QTreeWidget *tree);
 // After recipes left the store: removes the keys not filled yet whose
 // recipes are all gone, and groups left without keys.
 void DropEmptyKeys(QTreeWidget *tree);
+
+// Recipes added to the store since the index was built join it: below
+// their keys when these are filled, otherwise (new groups and keys too)
+// read when the key is opened. Reads nothing.
+void AddRecipes(QTreeWidget *tree, const QList<CookbookRow> &rows);
 
 RowLocator locatorOf(const QTreeWidgetItem *item);
 void setLocator(QTreeWidgetItem *item, RowLocator locator);

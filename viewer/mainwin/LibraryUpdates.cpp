@@ -3,6 +3,7 @@
 #include "MainWin.h"
 
 #include "DataAccess.h"
+#include "IndexTree.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,6 +20,31 @@ void TMainForm::LibraryChangedElsewhere(int changes)
         LoadThemeList();
         GeneThemeMenu();
     }
+}
+
+void TMainForm::RecipesAddedElsewhere(const QList<CookbookRow> &rows)
+{
+    if (m_store)
+        IndexTree::AddRecipes(BrwTreeView, rows);
+}
+
+void TMainForm::RecipesRemovedElsewhere(const RecipeRanges &ids)
+{
+    // Keys not opened yet keep their place until they are: an empty one
+    // then shows no recipes.
+    if (m_store)
+        DropRecipes([&ids](RowLocator locator) { return ids.contains(locator); });
+}
+
+void TMainForm::LibraryConnectionLost()
+{
+    // Reads go on failing while the box is up; one box says it.
+    if (m_tellingLoss)
+        return;
+    m_tellingLoss = true;
+    if (showError)
+        showError(TMainDataModule::connectionLostText());
+    m_tellingLoss = false;
 }
 
 void TMainForm::LibraryCommandsUpdate()

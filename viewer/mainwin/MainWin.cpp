@@ -533,8 +533,12 @@ void TMainForm::setStore(TMainDataModule *store)
 {
     m_store = store;
     connectThemeStore();
-    if (m_store)
+    if (m_store) {
         connect(m_store, &TMainDataModule::changedElsewhere, this, &TMainForm::LibraryChangedElsewhere);
+        connect(m_store, &TMainDataModule::connectionLost, this, &TMainForm::LibraryConnectionLost);
+        connect(m_store, &TMainDataModule::recipesAddedElsewhere, this, &TMainForm::RecipesAddedElsewhere);
+        connect(m_store, &TMainDataModule::recipesRemovedElsewhere, this, &TMainForm::RecipesRemovedElsewhere);
+    }
 }
 
 void TMainForm::setGrouping(const QString &first, const QString &second)

@@ -34,6 +34,7 @@ class SideGroup;
 class SideGroupBar;
 class SpeechCookbook;
 class TMainDataModule;
+class RecipeRanges;
 class TWebFrame;
 class THelpWin;
 class QUrl;
@@ -92,10 +93,19 @@ public:
     // Drops from every tree, the basket, the history and the page what the
     // recipe table no longer holds (StoreCheck.cpp).
     void CheckAgainstStore();
+    // The same for the recipes `gone` names, reading nothing.
+    void DropRecipes(const std::function<bool(RowLocator)> &gone);
     // Another client of a shared library changed it (TMainDataModule::
     // Change flags): trees, basket, history, page and theme lists catch up
     // as after a change of this window's own (LibraryUpdates.cpp).
     void LibraryChangedElsewhere(int changes);
+    // A read of a shared library failed: says the connection is lost, once
+    // for a burst of failures (LibraryUpdates.cpp).
+    void LibraryConnectionLost();
+    // Recipes another client added or removed: the index and whatever
+    // shows them catch up without reading the library again.
+    void RecipesAddedElsewhere(const QList<CookbookRow> &rows);
+    void RecipesRemovedElsewhere(const RecipeRanges &ids);
     // The commands that change the library follow whether it takes changes.
     void LibraryCommandsUpdate();
     void ShowCookBook();
@@ -378,6 +388,7 @@ private:
     void SaveIni();
 
     TMainDataModule *m_store = nullptr;
+    bool m_tellingLoss = false;
     LimitedSplitter *m_leftSplitter = nullptr;
     LimitedSplitter *m_rightSplitter = nullptr;
     QWidget *m_indexPanel = nullptr;

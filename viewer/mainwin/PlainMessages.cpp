@@ -3,9 +3,35 @@
 #include <QAbstractButton>
 #include <QDir>
 
+namespace {
+
+// A box never outgrows the screen, or its button goes with it: a text of
+// too many or too long lines (an engine's word on each of a thousand
+// hosts, a setting that lists them) is shown cut.
+constexpr int MostLines = 20;
+constexpr int LongestLine = 300;
+
+QString fitted(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool more = lines.size() > MostLines;
+    lines = lines.mid(0, MostLines);
+    for (QString &line : lines) {
+        if (line.size() > LongestLine) {
+            const qsizetype cut = line.at(LongestLine - 1).isHighSurrogate() ? LongestLine - 1 : LongestLine;
+            line = line.left(cut) + QChar(0x2026);
+        }
+    }
+    if (more)
+        lines << QStringLiteral("……");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void ShowPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QString(), fitted(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
@@ -13,7 +39,7 @@ void ShowPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &te
 
 bool AskPlainYesNo(QWidget *parent, const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QString(), fitted(question), QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));

@@ -97,10 +97,15 @@ void TMainForm::runSearch(QLineEdit *keyBox, QTreeWidget *tree, bool byName)
         return;
     QList<TMainDataModule::SearchHit> hits;
     if (m_store) {
+        const quint64 failures = m_store->readFailures();
         if (byName)
             m_store->SearchCookBookName(key, hits);
         else
             m_store->SearchCookBookSource(key, hits);
+        // A search the library could not answer found nothing and is no
+        // result: the store says the connection is lost.
+        if (m_store->readFailures() != failures)
+            return;
     }
 
     // A short key can find thousands of recipes: the branch is put together

@@ -14,12 +14,12 @@
 namespace {
 
 // Removes the recipe nodes whose row is gone; answers whether any went.
-bool dropGoneRecipes(QTreeWidget *tree, const QSet<RowLocator> &existing)
+bool dropGoneRecipes(QTreeWidget *tree, const std::function<bool(RowLocator)> &existing)
 {
     QList<QTreeWidgetItem *> gone;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const RowLocator locator = IndexTree::locatorOf(*it);
-        if (locator != NoLocator && !existing.contains(locator))
+        if (locator != NoLocator && !existing(locator))
             gone << *it;
     }
     if (gone.isEmpty())
@@ -58,24 +58,34 @@ void TMainForm::CheckAgainstStore()
 {
     if (!m_store)
         return;
+    const quint64 failures = m_store->readFailures();
     const QSet<RowLocator> existing = m_store->recipeLocators();
-
-    // The index only loses nodes here; new recipes join it when the
-    // package manager closes and it is built anew.
-    for (QTreeWidget *tree : {BrwTreeView, SearchNameTreeView, SearchSourceTreeView, ThemeShowTree})
-        dropGoneRecipes(tree, existing);
+    // A library that could not be read has lost nothing.
+    if (m_store->readFailures() != failures)
+        return;
+    DropRecipes([&existing](RowLocator locator) { return !existing.contains(locator); });
     // Keys not opened yet hold no nodes to check; the store tells.
     IndexTree::DropEmptyKeys(BrwTreeView);
+}
+
+void TMainForm::DropRecipes(const std::function<bool(RowLocator)> &gone)
+{
+    // The index only loses nodes here; new recipes join it when the
+    // package manager closes and it is built anew, or as another client
+    // tells of them.
+    const auto existing = [&gone](RowLocator locator) { return !gone(locator); };
+    for (QTreeWidget *tree : {BrwTreeView, SearchNameTreeView, SearchSourceTreeView, ThemeShowTree})
+        dropGoneRecipes(tree, existing);
     if (dropGoneRecipes(TodayMenuTree, existing))
         TodayMenuTreeAddition();
 
     // The page on show is the history's current entry; when its recipe is
     // gone the start page takes its place.
-    const bool pageGone = HistoryPos < History.size() && !existing.contains(History.at(HistoryPos));
+    const bool pageGone = HistoryPos < History.size() && gone(History.at(HistoryPos));
     int removedBefore = 0;
     QList<RowLocator> kept;
     for (int i = 0; i < History.size(); ++i) {
-        if (existing.contains(History.at(i)))
+        if (!gone(History.at(i)))
             kept << History.at(i);
         else if (i < HistoryPos)
             ++removedBefore;

@@ -448,8 +448,14 @@ void TPackageManegeWin::FileListBoxChange()
     labelTitle->setText(captionTitle() + info.Title);
     LabelArthor->setText(captionAuthor() + info.Author);
     RichEditIntro->setPlainText(memoText(info.Intro));
+    const quint64 failures = m_store->readFailures();
     SelectedImported = m_store->SearchPackageInfo(path);
-    LabelStatues->setText(SelectedImported ? QStringLiteral("状态：已导入") : QStringLiteral("状态：未导入"));
+    // A library that could not be read tells nothing of the file: it is
+    // neither offered for import nor called new.
+    m_statusKnown = m_store->readFailures() == failures;
+    LabelStatues->setText(!m_statusKnown   ? QStringLiteral("状态：不知道（和共享菜谱库的连接断了）")
+                          : SelectedImported ? QStringLiteral("状态：已导入")
+                                             : QStringLiteral("状态：未导入"));
     updateActions();
 }
 
@@ -457,7 +463,7 @@ void TPackageManegeWin::updateActions()
 {
     // A shared library the user's role may only read takes no package.
     const bool writable = m_store->isWritable();
-    AppendPackage->setEnabled(writable && m_fileShown && !SelectedImported);
+    AppendPackage->setEnabled(writable && m_fileShown && m_statusKnown && !SelectedImported);
     RemovePackage->setEnabled(writable);
 }
 
@@ -480,12 +486,11 @@ void TPackageManegeWin::AppendPackageExecute()
     if (!imported) {
         showError(error);
         // Another viewer on the library may have imported the file since
-        // it was selected: show it as it now stands.
-        if (m_store->SearchPackageInfo(m_store->CurPackagePath)) {
-            LoadMdbPackage();
-            FileListBoxChange();
-            ManagerChanged = true;
-        }
+        // it was selected: both lists show the library as it now stands,
+        // and the index takes its recipes when the window closes.
+        LoadMdbPackage();
+        FileListBoxChange();
+        ManagerChanged = ManagerChanged || SelectedImported;
         return;
     }
     LoadMdbPackage();
@@ -496,12 +501,17 @@ void TPackageManegeWin::AppendPackageExecute()
 
 void TPackageManegeWin::LoadMdbPackage()
 {
+    const quint64 failures = m_store->readFailures();
+    const QList<PackageInfoRow> rows = m_store->packageInfos();
+    // A library that could not be read keeps the list it showed.
+    if (m_store->readFailures() != failures)
+        return;
     PackageTreeView->setUpdatesEnabled(false);
     {
         const QSignalBlocker quiet(PackageTreeView);
         PackageTreeView->clear();
         QList<QTreeWidgetItem *> nodes;
-        for (const PackageInfoRow &row : m_store->packageInfos()) {
+        for (const PackageInfoRow &row : rows) {
             auto *node = new QTreeWidgetItem(QStringList{row.title});
             node->setData(0, LocatorRole, row.locator);
             nodes << node;
@@ -579,7 +589,11 @@ void TPackageManegeWin::CloseManagerExecute()
 bool TPackageManegeWin::selectPackageFile(const QString &path)
 {
     const auto imported = [this](const QString &fileName) {
+        const quint64 failures = m_store->readFailures();
         const QList<PackageInfoRow> rows = m_store->packageInfos();
+        // Unknown counts as imported: nothing of the library is replaced.
+        if (m_store->readFailures() != failures)
+            return true;
         return std::any_of(rows.cbegin(), rows.cend(),
                            [&fileName](const PackageInfoRow &row) { return row.filename == fileName; });
     };

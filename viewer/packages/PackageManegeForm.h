@@ -104,4 +104,6 @@ private:
     double m_scale = 1.0;
     // The selected file was read; "导入" concerns exactly what is shown.
     bool m_fileShown = false;
+    // Whether the library could say if the file shown was imported.
+    bool m_statusKnown = true;
 };

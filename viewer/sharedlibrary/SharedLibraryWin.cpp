@@ -100,7 +100,7 @@ void TSharedLibraryWin::CopyLocalLibraryExecute()
         return;
     if (!AskPlainYesNo(this, QStringLiteral("把本机菜谱库的全部菜谱、主题和导入记录复制到共享菜谱库“%1”吗？\n"
                                             "只能复制到空的共享菜谱库；复制不完整时什么都不会留下。")
-                                 .arg(server)))
+                                 .arg(TMainDataModule::shownServer(server))))
         return;
     QProgressDialog progress(QStringLiteral("正在复制本机菜谱库…"), QStringLiteral("取消"), 0, 100, this);
     progress.setWindowTitle(QStringLiteral("共享菜谱库"));
@@ -121,7 +121,7 @@ void TSharedLibraryWin::CopyLocalLibraryExecute()
     case LibraryCopy::Outcome::Copied:
         StatusLabel->setText(QStringLiteral("本机菜谱库已经复制到共享菜谱库。"));
         ShowPlainMessage(this, QMessageBox::Information,
-                         QStringLiteral("本机菜谱库已经复制到共享菜谱库“%1”。").arg(server));
+                         QStringLiteral("本机菜谱库已经复制到共享菜谱库“%1”。").arg(TMainDataModule::shownServer(server)));
         break;
     case LibraryCopy::Outcome::Cancelled:
         StatusLabel->setText(QStringLiteral("复制已取消，共享菜谱库里什么都没有留下。"));

@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include "LiveReader.h"
 #include "PinyinKeys.h"
 #include "RecipeKeys.h"
 #include "SchemaSteps.h"
@@ -105,6 +106,9 @@ TMainDataModule::TMainDataModule(const QString &appDir, QObject *parent)
 
 TMainDataModule::~TMainDataModule()
 {
+    m_liveReader.reset();
+    if (m_deadline)
+        m_deadline->follow(nullptr);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -114,24 +118,84 @@ TMainDataModule::~TMainDataModule()
 QSqlDatabase TMainDataModule::db() const
 {
     QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    if (!m_serverReached)
+        return database;
+    countRunOuts();
+    if (!StoreEngine::connectionBroken(database))
+        return database;
+    countFailure();
+    // What is left of a read that ran out of time fails at once: a server
+    // that stopped answering would hold a new connection as long again.
+    if (m_deadline->runOut())
+        return database;
     // The action after one that lost the server connects anew; what
     // others changed meanwhile reaches the window as their changes do.
-    if (m_serverReached && StoreEngine::connectionBroken(database)) {
-        auto *self = const_cast<TMainDataModule *>(this);
-        database.close();
-        if (self->connectServer(database, nullptr)) {
-            self->listenForChanges(database);
-            QMetaObject::invokeMethod(
-                self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged | PlanChanged); },
-                Qt::QueuedConnection);
-        }
+    auto *self = const_cast<TMainDataModule *>(this);
+    m_deadline->follow(nullptr);
+    database.close();
+    if (self->connectServer(database, nullptr)) {
+        m_deadline->follow(StoreEngine::serverConnection(database.driver()));
+        self->listenForChanges(database);
+        QMetaObject::invokeMethod(self, [self] { emit self->changedElsewhere(everyChange()); }, Qt::QueuedConnection);
     }
     return database;
+}
+
+quint64 TMainDataModule::readFailures() const
+{
+    // A library that never opened said so as it failed to.
+    if (!m_serverReached)
+        return m_readFailures;
+    // A read that failed on a lost connection leaves it broken or closed:
+    // every look at it meanwhile counts, so that the counts taken before
+    // and after such a read differ.
+    const QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    if (!database.isOpen() || StoreEngine::connectionBroken(database))
+        countFailure();
+    countRunOuts();
+    return m_readFailures;
+}
+
+void TMainDataModule::countRunOuts() const
+{
+    // A read past its deadline may have ended by the server's cancel, its
+    // connection still sound: it failed all the same.
+    const quint64 runOuts = m_deadline ? m_deadline->runOuts() : 0;
+    if (runOuts != m_runOutsCounted) {
+        m_runOutsCounted = runOuts;
+        countFailure();
+    }
+}
+
+void TMainDataModule::countFailure() const
+{
+    ++m_readFailures;
+    if (m_lossToTell)
+        return;
+    m_lossToTell = true;
+    auto *self = const_cast<TMainDataModule *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->m_lossToTell = false;
+            emit self->connectionLost();
+        },
+        Qt::QueuedConnection);
+}
+
+QString TMainDataModule::connectionLostText()
+{
+    return StoreQuery::connectionLostText();
 }
 
 QString TMainDataModule::databasePath() const
 {
     return QDir(m_appDir).filePath(QStringLiteral("data/cookbook.mdb"));
+}
+
+QString TMainDataModule::shownServer(const QString &server)
+{
+    return ServerLibrary::displayName(server);
 }
 
 QString TMainDataModule::libraryName() const
@@ -166,6 +230,11 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     m_hasRecipeKeys = false;
     m_writable = true;
     m_serverReached = false;
+    m_openFailure.clear();
+    m_liveReader.reset();
+    m_addedInChanges.clear();
+    if (m_deadline)
+        m_deadline->follow(nullptr);
     m_hasSearchGrams = false;
     m_hasPlan = false;
     m_current = {};
@@ -204,27 +273,39 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
 
 bool TMainDataModule::openServer(QString *error)
 {
-    if (ServerLibrary::holdsPassword(m_server)) {
-        if (error)
-            *error = QStringLiteral("共享菜谱库的设置里写着密码。本程序不保存密码，请把密码放进 libpq 的密码文件，"
-                                    "再从设置里去掉它。");
+    // Why the library did not open, for what is asked of it afterwards.
+    const auto failed = [this, error](const QString &reason) {
+        if (!reason.isEmpty() && error)
+            *error = reason;
+        m_openFailure = error && !error->isEmpty() ? *error : reason;
         return false;
+    };
+    if (ServerLibrary::holdsPassword(m_server)) {
+        return failed(QStringLiteral("共享菜谱库的设置里写着密码。本程序不保存密码，请把密码放进 libpq 的密码文件，"
+                                     "再从设置里去掉它。"));
     }
     // Few statements, each a round trip: connecting tells what the library
     // holds and whether this role may change it, then comes the version.
     QSqlDatabase database = connectionFor(m_connection, QStringLiteral("QPSQL"));
     ServerLibrary::Facts facts;
     if (!ServerLibrary::connect(database, m_server, error, &facts))
-        return false;
-    // A new database gets its tables first.
-    if (!facts.tables.contains(QLatin1String("libraryversion"))
-        && (!ServerLibrary::createTables(database, error) || !ServerLibrary::look(database, &facts, error))) {
+        return failed({});
+    // A new database gets its tables first, from a role that may make them.
+    const bool hasTables = facts.tables.contains(QLatin1String("libraryversion"));
+    if (!hasTables && !facts.writable) {
         database.close();
-        return false;
+        return failed(ServerLibrary::noTablesText(m_server));
+    }
+    if (!hasTables && (!ServerLibrary::createTables(database, error) || !ServerLibrary::look(database, &facts, error))) {
+        database.close();
+        return failed({});
     }
     if (!openTables(database, facts.tables, error))
-        return false;
+        return failed({});
     listenForChanges(database);
+    if (!m_deadline)
+        m_deadline = std::make_unique<ServerDeadline>();
+    m_deadline->follow(StoreEngine::serverConnection(database.driver()));
     m_serverReached = true;
     // A role that may only read sees the commands that change the library
     // disabled, instead of being refused one at a time.
@@ -253,7 +334,7 @@ bool TMainDataModule::TestServerConnection(const QString &server, QString *repor
         database.setConnectOptions(ServerLibrary::connectOptions(server));
         if (!database.open()) {
             say(QStringLiteral("连不上服务器“%1”：%2")
-                    .arg(ServerLibrary::displayName(server), errorText(database.lastError()).trimmed()));
+                    .arg(ServerLibrary::displayName(server), ServerLibrary::engineReason(errorText(database.lastError()))));
         } else {
             ok = true;
             QSqlQuery q(database);
@@ -381,11 +462,13 @@ bool TMainDataModule::DataModuleCreate(const std::function<void()> &fillWindow, 
 
 int TMainDataModule::schemaVersion() const
 {
+    const auto held = deadline();
     return StoreEngine::version(db());
 }
 
 int TMainDataModule::recipeCount() const
 {
+    const auto held = deadline();
     if (!m_open[MainTable])
         return 0;
     QSqlQuery q(db());
@@ -396,6 +479,7 @@ int TMainDataModule::recipeCount() const
 
 QSet<RowLocator> TMainDataModule::recipeLocators() const
 {
+    const auto held = deadline();
     QSet<RowLocator> locators;
     if (!m_open[MainTable])
         return locators;
@@ -410,6 +494,7 @@ QSet<RowLocator> TMainDataModule::recipeLocators() const
 
 QList<IndexRow> TMainDataModule::indexRows(const QString &firstField, const QString &secondField, int limit) const
 {
+    const auto held = deadline();
     QList<IndexRow> rows;
     const QString first = groupColumn(firstField);
     const QString second = groupColumn(secondField);
@@ -430,6 +515,7 @@ QList<IndexRow> TMainDataModule::indexRows(const QString &firstField, const QStr
 
 std::optional<CookbookRow> TMainDataModule::recipe(RowLocator locator) const
 {
+    const auto held = deadline();
     if (!m_open[MainTable])
         return std::nullopt;
     QSqlQuery q(db());
@@ -453,6 +539,7 @@ bool TMainDataModule::moveTo(RowLocator locator)
 
 bool TMainDataModule::moveToRandom(QRandomGenerator &random)
 {
+    const auto held = deadline();
     if (!m_open[MainTable])
         return false;
     QSqlQuery q(db());
@@ -483,6 +570,7 @@ bool TMainDataModule::moveToRandom(QRandomGenerator &random)
 
 std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, QString *error)
 {
+    const auto held = deadline();
     // The recipe and what is kept beside it are one change, and one write
     // to disk, unless the caller's own transaction holds them already.
     QSqlDatabase database = db();
@@ -513,7 +601,10 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
     if (!inserted)
         return failed();
     const RowLocator locator = *inserted;
-    announce(RecipesChanged);
+    if (!m_changesOpen)
+        announceChange(RecipesAdded, {}, {locator});
+    else if (StoreEngine::isServer(database))
+        m_addedInChanges.append(locator);
     // The pinyin worked out once, for its own tables and for the pairs.
     const RecipeKeys keys = m_hasRecipeKeys
         ? PinyinReader::shared().keysFor(row.name, Gbk::decode(StringCryp::UnscrambleText(row.source)))
@@ -535,6 +626,7 @@ std::optional<RowLocator> TMainDataModule::appendRecipe(const CookbookRow &row, 
 
 bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
 {
+    const auto held = deadline();
     QSqlDatabase database = db();
     const bool own = !m_changesOpen && database.transaction();
     QSqlQuery plan(database);
@@ -552,7 +644,9 @@ bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
     }
     if (own && !StoreQuery::commit(database, error))
         return false;
-    announce(RecipesChanged | (m_hasPlan && plan.numRowsAffected() > 0 ? PlanChanged : 0));
+    announceChange(RecipesRemoved, {}, {locator});
+    if (m_hasPlan && plan.numRowsAffected() > 0)
+        announce(PlanChanged);
     if (m_current.locator == locator)
         m_current = {};
     return true;
@@ -560,6 +654,7 @@ bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
 
 bool TMainDataModule::appendSourceName(const QString &name, QString *error)
 {
+    const auto held = deadline();
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO sourcelist (name) VALUES (?)"));
     q.addBindValue(name);
@@ -568,6 +663,7 @@ bool TMainDataModule::appendSourceName(const QString &name, QString *error)
 
 bool TMainDataModule::appendStyle(const StyleRow &style, QString *error)
 {
+    const auto held = deadline();
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO style (title, cssfile, backcolor) VALUES (?, ?, ?)"));
     q.addBindValue(style.title);
@@ -578,6 +674,7 @@ bool TMainDataModule::appendStyle(const StyleRow &style, QString *error)
 
 QList<StyleRow> TMainDataModule::styles() const
 {
+    const auto held = deadline();
     QList<StyleRow> result;
     if (!m_open[StyleTable])
         return result;
@@ -648,6 +745,8 @@ bool TMainDataModule::beginChanges()
 bool TMainDataModule::commitChanges(QString *error)
 {
     m_changesOpen = false;
+    if (!m_addedInChanges.isEmpty())
+        announceChange(RecipesAdded, {}, std::exchange(m_addedInChanges, {}));
     QSqlDatabase database = db();
     return StoreQuery::commit(database, error);
 }
@@ -655,5 +754,6 @@ bool TMainDataModule::commitChanges(QString *error)
 void TMainDataModule::rollbackChanges()
 {
     m_changesOpen = false;
+    m_addedInChanges.clear();
     db().rollback();
 }

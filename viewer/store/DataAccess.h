@@ -2,6 +2,8 @@
 
 #include "CookbookRow.h"
 #include "PlanDish.h"
+#include "RecipeRanges.h"
+#include "ServerDeadline.h"
 #include "recipetable.h"
 #include "tpackageinfo.h"
 
@@ -18,11 +20,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace LongWork {
 class Control;
 }
+class LiveReader;
 
 // One recipe of the index: its locator and the texts its path is made of.
 struct IndexRow
@@ -122,10 +126,23 @@ public:
     // The library as the user knows it, for messages: the file's path or
     // the server setting (without any secret).
     QString libraryName() const;
+    // A server setting as messages show it: no secret, and cut short (a
+    // setting may list a thousand hosts).
+    static QString shownServer(const QString &server);
     // Connects to a server library without changing anything there; a
     // Chinese sentence in `report` either way: how many recipes it holds
     // and whether the role may change it, or why it cannot be reached.
     static bool TestServerConnection(const QString &server, QString *report);
+
+    // How many reads of the server library failed so far: its connection
+    // was lost, or the server did not answer within the read deadline
+    // (ServerDeadline.h). A failed read answers as if the library held
+    // nothing, which a window must never show as an empty library or a
+    // search without results: it compares the count before and after the
+    // read. Each burst of failures is also told once by connectionLost().
+    // Always 0 for the local file.
+    quint64 readFailures() const;
+    static QString connectionLostText();
 
     // False while the library refuses changes: a server role that may
     // only read it.
@@ -279,13 +296,21 @@ public:
     bool DeletePackageByName(const QString &fileName, QString *error = nullptr);
 
     // ---- changes made elsewhere (DataAccessLive.cpp) ---------------------
-    // What another client changed in a shared library.
-    enum Change { RecipesChanged = 1, ThemesChanged = 2, PlanChanged = 4 };
+    // What another client changed in a shared library. Recipes added or
+    // removed with their ids come as recipesAddedElsewhere() and
+    // recipesRemovedElsewhere(); any other change as changedElsewhere().
+    enum Change { RecipesChanged = 1, ThemesChanged = 2, RecipesAdded = 4, RecipesRemoved = 8,
+                  PlanChanged = 16 };
+    // Every kind changedElsewhere() may carry.
+    static int everyChange();
 
     // Tells the other clients of a server library what this one changed;
     // inside a transaction they hear it when it commits, never before.
     // Nothing for the local file.
     void announce(int changes);
+    // The same for one kind of change with what it touched: the package of
+    // the recipes, their ids.
+    void announceChange(int change, const QString &package, const QList<RowLocator> &ids);
 
     // ---- the week's plan (DataAccessPlan.cpp) -----------------------------
     // Whether the library keeps a plan (the DateMenu table has its columns).
@@ -321,11 +346,18 @@ public:
 signals:
     // Removing a package took `count` planned dishes with it.
     void planDishesRemoved(int count);
+    // Reads of the server library failed (readFailures()); the window says
+    // connectionLostText(). A burst of failures comes as one signal.
+    void connectionLost();
     // A theme row was added by an import; the main window lists it.
     void themeAppended(const QString &title, RowLocator locator);
     // Another client of the server library changed it (Change flags); a
     // burst of changes comes as one signal.
     void changedElsewhere(int changes);
+    // Another client added recipes: their rows without texts, in id order.
+    void recipesAddedElsewhere(const QList<CookbookRow> &rows);
+    // Another client removed these recipes.
+    void recipesRemovedElsewhere(const RecipeRanges &ids);
 
 private:
     std::optional<RowLocator> appendPackageTheme(const QString &title, const QString &names,
@@ -382,12 +414,16 @@ private:
 
 private:
     QSqlDatabase db() const;
+    // Held by every read and change the window's thread makes on a server
+    // library: the time it may take (ServerDeadline.h).
+    ServerDeadline::Scope deadline() const { return ServerDeadline::Scope(m_deadline.get()); }
     bool restoreSearchGrams(QSqlDatabase &database);
 
     bool openServer(QString *error);
     bool connectServer(QSqlDatabase &database, QString *error);
     void listenForChanges(QSqlDatabase &database);
     void heardChange(const QString &channel, QSqlDriver::NotificationSource source, const QVariant &payload);
+    void gatherChange(int change);
     // `present`: the tables the library has.
     bool openTables(QSqlDatabase &database, QStringList present, QString *error);
 
@@ -397,7 +433,21 @@ private:
     bool m_writable = true;
     // The server library opened: a connection broken later is made anew.
     bool m_serverReached = false;
+    std::unique_ptr<ServerDeadline> m_deadline;
+    // Why the server library did not open.
+    QString m_openFailure;
+    // Reads that found the connection lost (readFailures()), and the
+    // count last told by connectionLost().
+    void countFailure() const;
+    void countRunOuts() const;
+    mutable quint64 m_readFailures = 0;
+    mutable quint64 m_runOutsCounted = 0;
+    mutable bool m_lossToTell = false;
     int m_heardChanges = 0;
+    // Reads what others added (made when first needed).
+    std::unique_ptr<LiveReader> m_liveReader;
+    // Recipes added inside beginChanges(), announced as they commit.
+    QList<RowLocator> m_addedInChanges;
     // The engine's refusal of the last package record, read by its code.
     QSqlError m_lastRefusal;
     bool m_lastCancelled = false;

@@ -72,6 +72,7 @@ private:
 
 QList<IndexKey> TMainDataModule::indexKeys(const QString &firstField, const QString &secondField) const
 {
+    const auto held = deadline();
     QList<IndexKey> keys;
     const QString first = groupColumn(firstField);
     const QString second = groupColumn(secondField);
@@ -122,6 +123,7 @@ QList<IndexKey> TMainDataModule::indexKeys(const QString &firstField, const QStr
 QList<IndexRow> TMainDataModule::indexKeyRows(const QString &firstField, const QString &secondField,
                                               const IndexKey &key) const
 {
+    const auto held = deadline();
     QList<IndexRow> rows;
     const QString first = groupColumn(firstField);
     const QString second = groupColumn(secondField);
@@ -144,6 +146,7 @@ QList<IndexRow> TMainDataModule::indexKeyRows(const QString &firstField, const Q
 
 bool TMainDataModule::indexKeyHasRows(const QString &firstField, const QString &secondField, const IndexKey &key) const
 {
+    const auto held = deadline();
     const QString first = groupColumn(firstField);
     const QString second = groupColumn(secondField);
     if (!m_open[MainTable] || first.isEmpty() || second.isEmpty())

@@ -123,8 +123,6 @@ QString alreadyImportedText(const QString &title, const QString &fileName, const
         .arg(title, fileName, importedFile);
 }
 
-// Deletes every recipe whose package is exactly `fileName`; how many in
-// `removed`.
 // The planned dishes of a package's recipes, which go with them; how
 // many in `removed`.
 bool deletePlanDishesOf(const QSqlDatabase &database, const QString &fileName, int *removed, QString *error)
@@ -138,20 +136,25 @@ bool deletePlanDishesOf(const QSqlDatabase &database, const QString &fileName, i
     return true;
 }
 
+// Deletes every recipe whose package is exactly `fileName`; how many in
+// `removed`, their ids in `ids` when asked.
 bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool withGrams, int *removed,
-                     QString *error)
+                     QString *error, QList<RowLocator> *ids = nullptr)
 {
     if (withGrams && !SearchGrams::removePackage(database, fileName, error))
         return false;
     QSqlQuery q(database);
+    q.setForwardOnly(true);
     // = compares byte for byte: a file name differing only in case is
     // another package.
-    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?"));
+    q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE package = ?") + (ids ? QStringLiteral(" RETURNING id") : QString()));
     q.addBindValue(fileName);
     if (!run(q, error))
         return false;
     if (removed)
         *removed = q.numRowsAffected();
+    while (ids && q.next())
+        ids->append(q.value(0).toLongLong());
     return true;
 }
 
@@ -159,6 +162,7 @@ bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool
 
 bool TMainDataModule::AddPackageInfoExecute(QString *error)
 {
+    const auto held = deadline();
     QSqlDatabase database = db();
     return recordPackage(database, fileNameOf(CurPackagePath), currentDigest(), CurPackageInfo, &m_lastRefusal,
                          error);
@@ -171,7 +175,9 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
         return true;
     const QString library = libraryName();
     if (!m_open[MainTable]) {
-        if (error)
+        if (error && isServerLibrary())
+            *error = QStringLiteral("菜谱包没有导入。") + (m_openFailure.isEmpty() ? connectionLostText() : m_openFailure);
+        else if (error)
             *error = QStringLiteral("菜谱库文件“%1”不存在、是空的或已经损坏，菜谱包没有导入。").arg(library);
         return false;
     }
@@ -224,7 +230,8 @@ bool TMainDataModule::AppendCurPackageExecute(QString *error)
     }
     if (!imported)
         return false;
-    announce(RecipesChanged | ThemesChanged);
+    announceChange(RecipesAdded, job.fileName, {});
+    announce(ThemesChanged);
     ImportedNames = job.names;
     emit themeAppended(job.info.Title, theme);
     return true;
@@ -398,6 +405,7 @@ bool TMainDataModule::importPackage(QSqlDatabase &database, const PackageImport 
 
 bool TMainDataModule::SearchPackageInfo(const QString &path, RowLocator *row) const
 {
+    const auto held = deadline();
     // Before any package file was chosen there is nothing to look up.
     if (CurPackagePath.isEmpty() || !m_open[PackagesInfoTable])
         return false;
@@ -424,6 +432,7 @@ QString TMainDataModule::currentDigest() const
 
 QList<PackageInfoRow> TMainDataModule::packageInfos() const
 {
+    const auto held = deadline();
     QList<PackageInfoRow> rows;
     if (!m_open[PackagesInfoTable])
         return rows;
@@ -438,6 +447,7 @@ QList<PackageInfoRow> TMainDataModule::packageInfos() const
 
 std::optional<PackageInfoRow> TMainDataModule::packageInfo(RowLocator locator) const
 {
+    const auto held = deadline();
     if (!m_open[PackagesInfoTable])
         return std::nullopt;
     QSqlQuery q(db());
@@ -482,6 +492,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
     const bool withGrams = m_hasSearchGrams;
     const bool withPlan = m_hasPlan;
     int planRemoved = 0;
+    QList<RowLocator> removed;
     const LongWork::Outcome outcome = LongWork::onServer(
         m_server,
         [&](QSqlDatabase &database, LongWork::Control &control, QString *reason) {
@@ -492,7 +503,7 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
             q.addBindValue(packageRow);
             planRemoved = 0;
             if (run(q, reason) && (!withPlan || deletePlanDishesOf(database, info->filename, &planRemoved, reason))
-                && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason)
+                && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason, &removed)
                 && control.mayCommit())
                 return StoreQuery::commit(database, reason);
             if (!StoreEngine::connectionBroken(database))
@@ -509,7 +520,9 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
     }
     if (outcome != LongWork::Outcome::Done)
         return false;
-    announce(RecipesChanged);
+    announceChange(RecipesRemoved, info->filename, removed);
+    if (planRemoved > 0)
+        announce(PlanChanged);
     m_planRemoved = planRemoved;
     tellPlanRemoved();
     if (m_current.package == info->filename && m_current.locator != NoLocator && !recipe(m_current.locator))

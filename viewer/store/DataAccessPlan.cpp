@@ -42,6 +42,7 @@ constexpr int MaxPlanKeyLength = 64;
 
 QList<PlanDish> TMainDataModule::planDishes(QDate from, QDate to) const
 {
+    const auto held = deadline();
     QList<PlanDish> dishes;
     if (!m_hasPlan || !from.isValid() || !to.isValid() || to < from)
         return dishes;
@@ -75,6 +76,7 @@ QList<PlanDish> TMainDataModule::planDishes(QDate from, QDate to) const
 std::optional<qint64> TMainDataModule::addPlanDish(QDate date, int meal, RowLocator recipe, double factor,
                                                    const QString &note, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan || !date.isValid() || !validMeal(meal) || !PlanDish::validFactor(factor)) {
         refuse(error, QStringLiteral("这道菜没有放进一周菜单：日期、餐次或份量不对。"));
         return std::nullopt;
@@ -107,6 +109,7 @@ std::optional<qint64> TMainDataModule::addPlanDish(QDate date, int meal, RowLoca
 
 bool TMainDataModule::movePlanDish(qint64 id, QDate date, int meal, int position, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan || !date.isValid() || !validMeal(meal))
         return refuse(error, QStringLiteral("这道菜没有移动：日期或餐次不对。"));
     QSqlDatabase database = db();
@@ -166,6 +169,7 @@ bool TMainDataModule::movePlanDish(qint64 id, QDate date, int meal, int position
 
 std::optional<qint64> TMainDataModule::copyPlanDish(qint64 id, QDate date, int meal, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan)
         return std::nullopt;
     QSqlQuery q(db());
@@ -186,6 +190,7 @@ std::optional<qint64> TMainDataModule::copyPlanDish(qint64 id, QDate date, int m
 
 bool TMainDataModule::removePlanDish(qint64 id, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan)
         return false;
     QSqlQuery q(db());
@@ -200,6 +205,7 @@ bool TMainDataModule::removePlanDish(qint64 id, QString *error)
 
 bool TMainDataModule::setPlanFactor(qint64 id, double factor, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan || !PlanDish::validFactor(factor))
         return refuse(error, QStringLiteral("份量没有改：只能在 ×¼ 到 ×20 之间。"));
     QSqlQuery q(db());
@@ -215,6 +221,7 @@ bool TMainDataModule::setPlanFactor(qint64 id, double factor, QString *error)
 
 QString TMainDataModule::planKey(QDate from, QDate to) const
 {
+    const auto held = deadline();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QStringLiteral("%1|%2|").arg(dayText(from), dayText(to)).toUtf8());
     for (const PlanDish &dish : planDishes(from, to)) {
@@ -232,6 +239,7 @@ QString TMainDataModule::planKey(QDate from, QDate to) const
 
 QSet<QString> TMainDataModule::shoppingTicks(const QString &planKey) const
 {
+    const auto held = deadline();
     QSet<QString> ticks;
     if (!m_hasPlan || planKey.isEmpty() || planKey.size() > MaxPlanKeyLength)
         return ticks;
@@ -248,6 +256,7 @@ QSet<QString> TMainDataModule::shoppingTicks(const QString &planKey) const
 
 bool TMainDataModule::setShoppingTick(const QString &planKey, const QString &item, bool ticked, QString *error)
 {
+    const auto held = deadline();
     if (!m_hasPlan || planKey.isEmpty() || planKey.size() > MaxPlanKeyLength || item.isEmpty()
         || item.size() > MaxTickItemLength)
         return refuse(error, QStringLiteral("这一项没有记下：清单或名称不对。"));

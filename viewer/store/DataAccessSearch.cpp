@@ -256,6 +256,7 @@ QStringList otherFormsOf(const QString &key)
 
 bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &found) const
 {
+    const auto held = deadline();
     if (key.isEmpty() || !m_open[MainTable])
         return false;
     // Names are read as UTF-8. A UTF-8 key found in UTF-8 bytes always
@@ -277,6 +278,7 @@ bool TMainDataModule::SearchCookBookName(const QString &key, QList<SearchHit> &f
 
 bool TMainDataModule::SearchCookBookSource(const QString &key, QList<SearchHit> &found) const
 {
+    const auto held = deadline();
     if (key.isEmpty() || !m_open[MainTable])
         return true;
     // A form without a GBK spelling cannot occur in the GBK text.
@@ -377,6 +379,7 @@ void appendSourceNames(const QByteArray &scrambledSource, const QStringList &kno
 
 bool TMainDataModule::GetCurSourceList(QStringList &list) const
 {
+    const auto held = deadline();
     if (m_current.locator == NoLocator)
         return true;
     appendSourceNames(m_current.source, sourceNamesInIndexOrder(), list);
@@ -385,6 +388,7 @@ bool TMainDataModule::GetCurSourceList(QStringList &list) const
 
 bool TMainDataModule::GetSourceListOf(RowLocator locator, QStringList &list) const
 {
+    const auto held = deadline();
     const std::optional<CookbookRow> row = recipe(locator);
     if (!row)
         return false;
@@ -394,6 +398,7 @@ bool TMainDataModule::GetSourceListOf(RowLocator locator, QStringList &list) con
 
 std::optional<RowLocator> TMainDataModule::locatorAt(int rowNumber) const
 {
+    const auto held = deadline();
     if (!m_open[MainTable] || rowNumber < 0)
         return std::nullopt;
     QSqlQuery q(db());

@@ -39,6 +39,7 @@ QString join(const QStringList &names)
 
 QList<ThemeRow> TMainDataModule::themes() const
 {
+    const auto held = deadline();
     QList<ThemeRow> rows;
     if (!m_open[ThemeTable])
         return rows;
@@ -53,6 +54,7 @@ QList<ThemeRow> TMainDataModule::themes() const
 
 std::optional<ThemeRow> TMainDataModule::theme(RowLocator locator) const
 {
+    const auto held = deadline();
     if (!m_open[ThemeTable])
         return std::nullopt;
     QSqlQuery q(db());
@@ -79,6 +81,7 @@ std::optional<RowLocator> TMainDataModule::insertTheme(QSqlDatabase &database, c
 std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, const QString &themelist,
                                                        QString *error)
 {
+    const auto held = deadline();
     QSqlDatabase database = db();
     const std::optional<RowLocator> row = insertTheme(database, name, themelist, error);
     if (row)
@@ -88,6 +91,7 @@ std::optional<RowLocator> TMainDataModule::appendTheme(const QString &name, cons
 
 bool TMainDataModule::deleteTheme(RowLocator locator, QString *error)
 {
+    const auto held = deadline();
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM themes WHERE id = ?"));
     q.addBindValue(locator);
@@ -99,6 +103,7 @@ bool TMainDataModule::deleteTheme(RowLocator locator, QString *error)
 
 bool TMainDataModule::SaveTheme(const ShownTheme &shown, QString *error)
 {
+    const auto held = deadline();
     QSqlQuery q(db());
     // A theme written back unchanged (as on every change of selection)
     // is no change for the other clients to hear of.
@@ -120,6 +125,7 @@ bool TMainDataModule::SaveTheme(const ShownTheme &shown, QString *error)
 
 bool TMainDataModule::SaveCurThemeExecute(QString *error)
 {
+    const auto held = deadline();
     if (!shownTheme)
         return true;
     const std::optional<ShownTheme> shown = shownTheme();
@@ -131,6 +137,7 @@ bool TMainDataModule::SaveCurThemeExecute(QString *error)
 
 bool TMainDataModule::AddToTheme(const QString &recipeName, const QString &themeTitle, QString *error)
 {
+    const auto held = deadline();
     // The theme may be the one on show under another node; what the window
     // shows must be in the table before the table is read.
     if (!SaveCurThemeExecute(error))
@@ -179,6 +186,7 @@ bool TMainDataModule::AddPackageToThemeExecute(QString *error)
 
 QHash<QString, RowLocator> TMainDataModule::firstRecipesNamed(const QStringList &names) const
 {
+    const auto held = deadline();
     QHash<QString, RowLocator> found;
     if (!m_open[MainTable] || names.isEmpty())
         return found;

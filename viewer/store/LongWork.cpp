@@ -1,6 +1,7 @@
 #include "LongWork.h"
 
 #include "ServerLibrary.h"
+#include "ServerLink.h"
 #include "StoreEngine.h"
 
 #include <QDeadlineTimer>
@@ -8,12 +9,7 @@
 #include <QThread>
 #include <QUuid>
 
-#include <libpq-fe.h>
-
 #include <memory>
-#include <thread>
-
-#include <sys/socket.h>
 
 namespace LongWork {
 
@@ -54,65 +50,12 @@ namespace {
 constexpr int PollMs = 40;
 constexpr int CancelGraceMs = 2000;
 
-// What the two threads share about the worker's connection while it is
-// open.
-class Link
-{
-public:
-    void opened(PGconn *connection)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_cancel = PQgetCancel(connection);
-        m_socket = PQsocket(connection);
-    }
-
-    void closing()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_cancel)
-            PQfreeCancel(m_cancel);
-        m_cancel = nullptr;
-        m_socket = -1;
-    }
-
-    // Asks the server to cancel the statement in flight. The request
-    // opens a connection of its own, which a stalled network may hold for
-    // minutes: it goes from a thread nobody waits for.
-    void askServerToCancel()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        PGcancel *cancel = std::exchange(m_cancel, nullptr);
-        if (!cancel)
-            return;
-        std::thread([cancel] {
-            char reason[256];
-            PQcancel(cancel, reason, sizeof reason);
-            PQfreeCancel(cancel);
-        }).detach();
-    }
-
-    // The server did not end the statement: the connection is cut under
-    // the worker, whose statement then fails at once. Without a commit
-    // the server takes the transaction back.
-    void cut()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_socket >= 0)
-            ::shutdown(m_socket, SHUT_RDWR);
-    }
-
-private:
-    std::mutex m_mutex;
-    PGcancel *m_cancel = nullptr;
-    int m_socket = -1;
-};
-
 } // namespace
 
 Outcome onServer(const QString &server, const Work &work, const Progress &progress, QString *error)
 {
     Control control;
-    Link link;
+    ServerLink link;
     bool ok = false;
     QString reason;
     std::unique_ptr<QThread> worker(QThread::create([&] {
@@ -121,9 +64,9 @@ Outcome onServer(const QString &server, const Work &work, const Progress &progre
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             if (ServerLibrary::connect(database, server, &reason)) {
                 if (pg_conn *connection = StoreEngine::serverConnection(database.driver()))
-                    link.opened(connection);
+                    link.follow(connection);
                 ok = control.proceed(0, 0) && work(database, control, &reason);
-                link.closing();
+                link.forget();
             }
             database.close();
         }

@@ -29,6 +29,28 @@ QString quoted(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
+// At most `length` characters of `text`, never half a surrogate pair;
+// an ellipsis marks a cut.
+QString shortened(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    qsizetype cut = length - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+// The setting without anything that looks like a secret.
+QString withoutSecret(const QString &server)
+{
+    QString shown = server.trimmed();
+    shown.replace(QRegularExpression(QStringLiteral("(^|\\s)password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)"),
+                                     QRegularExpression::CaseInsensitiveOption),
+                  QString());
+    return shown.trimmed();
+}
+
 // The tables as first shipped, in the server's types. The width checks
 // carry their column's name, as in the local file, so a refusal names the
 // field. Identity ids are never handed out twice.
@@ -109,11 +131,27 @@ QString connectOptions(const QString &server)
 
 QString displayName(const QString &server)
 {
-    QString shown = server.trimmed();
-    shown.replace(QRegularExpression(QStringLiteral("(^|\\s)password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S*)"),
-                                     QRegularExpression::CaseInsensitiveOption),
-                  QString());
-    return shown.trimmed();
+    return shortened(withoutSecret(server).simplified(), DisplayLength);
+}
+
+QString engineReason(const QString &text)
+{
+    // libpq says why each host of the setting failed, one line each.
+    QStringList lines = text.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool more = lines.size() > ReasonLines;
+    lines = lines.mid(0, ReasonLines);
+    for (QString &line : lines)
+        line = shortened(line.trimmed(), ReasonLength);
+    if (more)
+        lines << QStringLiteral("……");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString noTablesText(const QString &server)
+{
+    return QStringLiteral("共享菜谱库“%1”里还没有菜谱库的表，这个用户也没有建表的权限。"
+                          "请用有建表权限的用户打开一次，或者请管理员建好表，然后再试一次。")
+        .arg(displayName(server));
 }
 
 QString identity(const QString &server)
@@ -130,7 +168,7 @@ QString identity(const QString &server)
     if (!given) {
         PQfreemem(failure);
         // libpq will refuse it too; the text itself tells it apart.
-        return QStringLiteral("unreadable ") + displayName(trimmed);
+        return QStringLiteral("unreadable ") + withoutSecret(trimmed);
     }
     const auto valueOf = [](const PQconninfoOption *options, const char *keyword) {
         for (const PQconninfoOption *o = options; o && o->keyword; ++o) {
@@ -171,7 +209,7 @@ bool look(QSqlDatabase &database, Facts *facts, QString *error)
                         "(SELECT string_agg(c.relname, ' ') FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
                         "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')), "
                         "coalesce((SELECT has_table_privilege(c.oid, 'INSERT') FROM pg_catalog.pg_class c "
-                        "WHERE c.oid = to_regclass('cookbook')), true) "
+                        "WHERE c.oid = to_regclass('cookbook')), has_schema_privilege(current_schema(), 'CREATE')) "
                         "AND current_setting('transaction_read_only') = 'off'")
                         .arg(StatementTimeoutMs))
         && q.next();
@@ -193,7 +231,7 @@ bool connect(QSqlDatabase &database, const QString &server, QString *error, Fact
     if (!database.open()) {
         if (error)
             *error = QStringLiteral("连不上共享菜谱库服务器“%1”：%2")
-                         .arg(displayName(server), StoreQuery::errorText(database.lastError()).trimmed());
+                         .arg(displayName(server), engineReason(StoreQuery::errorText(database.lastError())));
         return false;
     }
     if (look(database, facts, error))

@@ -25,8 +25,21 @@ bool holdsPassword(const QString &server);
 QString connectOptions(const QString &server);
 
 // The server as the user wrote it, for messages: the setting without
-// anything that looks like a secret.
+// anything that looks like a secret, cut to DisplayLength characters (a
+// setting may list a thousand hosts).
+constexpr int DisplayLength = 80;
 QString displayName(const QString &server);
+
+// The engine's reason for a failed connection, for messages: libpq gives
+// a line for every host it tried, so at most ReasonLines lines of at most
+// ReasonLength characters.
+constexpr int ReasonLines = 3;
+constexpr int ReasonLength = 160;
+QString engineReason(const QString &text);
+
+// The sentence for a server database without the library's tables when
+// the role may not create them.
+QString noTablesText(const QString &server);
 
 // What tells the library of a setting apart from every other, the same
 // for every way of writing it ("host=a dbname=b" and "dbname=b  host=a",
@@ -39,7 +52,9 @@ QString identity(const QString &server);
 struct Facts
 {
     QStringList tables; // of the library's schema, as the server spells them
-    bool writable = false; // the role may add recipes, and the session may write
+    // The role may add recipes (or, before the library has its tables,
+    // create them), and the session may write.
+    bool writable = false;
 };
 
 // Sets the statement limit above on an open connection and reads `facts`,

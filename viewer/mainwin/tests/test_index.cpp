@@ -263,3 +263,49 @@ TEST(IndexTree, KeysNotOpenedGoWhenTheirRecipesLeave)
     EXPECT_EQ(childTexts(tree, nullptr), QStringList{"粤菜"});
     EXPECT_EQ(childTexts(tree, tree.topLevelItem(0)), QStringList{"清淡"});
 }
+
+// Recipes another viewer added join the index as the store hands them
+// over: below an opened key at once, into a key not opened yet when it
+// is, and under new groups; a null value and an empty one share the
+// unknown node, and the key then reads both.
+TEST(IndexTree, RecipesAddedElsewhereJoinTheirKeysWithoutRebuilding)
+{
+    TempLibrary lib;
+    lib.open();
+    lib.add("宫保鸡丁", "川菜", "麻辣");
+    lib.add("白切鸡", "粤菜", "清淡");
+    QTreeWidget tree;
+    IndexTree::LoadIndexTree(&tree, *lib.store, "style", "taste");
+    QTreeWidgetItem *mala = tree.topLevelItem(0)->child(0);
+    mala->setExpanded(true);
+
+    QList<CookbookRow> rows;
+    for (const auto &[name, style, taste] : {std::tuple{"水煮鱼", "川菜", "麻辣"}, {"白灼虾", "粤菜", "清淡"},
+                                              {"拍黄瓜", "", ""}, {"醋溜土豆丝", "鲁菜", "酸辣"}}) {
+        CookbookRow row;
+        row.name = QString::fromUtf8(name);
+        // Empty, not null, as the store reads an empty value.
+        row.style = *style ? QString::fromUtf8(style) : QStringLiteral("");
+        row.taste = *taste ? QString::fromUtf8(taste) : QStringLiteral("");
+        row.locator = lib.add(row.name, row.style, row.taste);
+        rows << row;
+    }
+    // The unknown taste stored as a null by another program.
+    lib.sql({"UPDATE Cookbook SET taste = NULL WHERE name = '拍黄瓜'"});
+    rows[2].taste = QString();
+    IndexTree::AddRecipes(&tree, rows);
+
+    EXPECT_EQ(childTexts(tree, nullptr), (QStringList{"川菜", "粤菜", "不详", "鲁菜"}));
+    EXPECT_EQ(childTexts(tree, mala), (QStringList{"宫保鸡丁", "水煮鱼"}));
+    EXPECT_EQ(IndexTree::locatorOf(mala->child(1)), rows[0].locator);
+    QTreeWidgetItem *qingdan = tree.topLevelItem(1)->child(0);
+    EXPECT_EQ(qingdan->childCount(), 0);
+    qingdan->setExpanded(true);
+    EXPECT_EQ(childTexts(tree, qingdan), (QStringList{"白切鸡", "白灼虾"}));
+    for (int group : {2, 3}) {
+        QTreeWidgetItem *key = tree.topLevelItem(group)->child(0);
+        key->setExpanded(true);
+        EXPECT_EQ(key->childCount(), 1) << group;
+    }
+    EXPECT_EQ(tree.topLevelItem(3)->child(0)->child(0)->text(0), QStringLiteral("醋溜土豆丝"));
+}

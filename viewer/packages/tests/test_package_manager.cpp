@@ -5,6 +5,7 @@
 #include "RecipeDrop.h"
 #include "packagefixture.h"
 #include "packdatafile_base.h"
+#include "serverproxy.h"
 #include "viewerfixture.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -416,4 +418,48 @@ TEST(PackageManager, RemovalClearsEveryTreeTheBasketAndTheHistoryAtOnce)
     EXPECT_EQ(f.HistoryPos, 0);
     EXPECT_EQ(m.store->currentLocator(), NoLocator);
     EXPECT_TRUE(m.managerErrors.isEmpty());
+}
+
+// A shared library whose server goes while the windows sit idle: a search
+// finds no "no results", the index keeps what it showed, and the manager
+// calls a file neither new nor offered for import; each says the
+// connection is lost. Back on line, both come right again.
+TEST(PackageManager, AServerGoneShowsNoEmptyLibraryAndSaysTheConnectionIsLost)
+{
+    ServerProxy proxy(TestServer::running().port);
+    ViewerWindow v([](TempLibrary &library) { library.add("宫保鸡丁", "川菜", "麻辣"); }, Engine::Server);
+    v.store->setServer(proxy.connection(v.lib.server->name()));
+    ASSERT_TRUE(v.store->OpenMDBExecute());
+    v.form->LoadIndexTree();
+    TPackageManegeWin win(v.form.get(), v.store.get());
+    QStringList managerErrors;
+    win.showError = [&](const QString &e) { managerErrors << e; };
+    writePackage(v.lib.appDir() + "packages/dongpo.cpk", packageHeader("杭帮菜"), packageRecipes({{"东坡肉", "", "", ""}}));
+    win.show();
+
+    proxy.setMode(ServerProxy::Mode::Gone);
+    v.form->KeyNameEdt->setText(QStringLiteral("宫保鸡丁"));
+    v.form->SearchName->trigger();
+    EXPECT_EQ(v.form->SearchNameTreeView->topLevelItemCount(), 0);
+    v.form->LoadIndexTree();
+    EXPECT_EQ(ViewerWindow::texts(v.form->BrwTreeView), QStringList{"川菜"});
+    const auto found = win.FileListBox->findItems(QStringLiteral("dongpo.cpk"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    win.FileListBox->setCurrentItem(found.first());
+    EXPECT_FALSE(win.LabelStatues->text().contains(QStringLiteral("未导入"))) << win.LabelStatues->text().toStdString();
+    EXPECT_FALSE(win.AppendPackage->isEnabled());
+    QTRY_VERIFY(!v.errors.isEmpty());
+    EXPECT_EQ(v.errors.first(), TMainDataModule::connectionLostText());
+
+    proxy.setMode(ServerProxy::Mode::Forward);
+    win.FileListBoxChange();
+    if (win.LabelStatues->text() != QStringLiteral("状态：未导入"))
+        win.FileListBoxChange(); // the first look may still meet the old connection's end
+    EXPECT_EQ(win.LabelStatues->text(), QStringLiteral("状态：未导入"));
+    EXPECT_TRUE(win.AppendPackage->isEnabled());
+    v.form->SearchName->trigger();
+    if (v.form->SearchNameTreeView->topLevelItemCount() == 0)
+        v.form->SearchName->trigger();
+    ASSERT_EQ(v.form->SearchNameTreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(v.form->SearchNameTreeView->topLevelItem(0)->child(0)->text(0), QStringLiteral("宫保鸡丁"));
 }

@@ -38,20 +38,26 @@ TEST_F(ServerLibraryTest, AnotherClientHearsImportsRemovalsAndThemesButNotItself
     const auto other = lib.newStore();
     ASSERT_TRUE(other->OpenMDBExecute());
     QSignalSpy heard(other.get(), &TMainDataModule::changedElsewhere);
+    QSignalSpy added(other.get(), &TMainDataModule::recipesAddedElsewhere);
+    QSignalSpy removed(other.get(), &TMainDataModule::recipesRemovedElsewhere);
     QSignalSpy self(lib.store.get(), &TMainDataModule::changedElsewhere);
+    QSignalSpy selfAdded(lib.store.get(), &TMainDataModule::recipesAddedElsewhere);
 
     choosePackage(*lib.store, "a.cpk", {{"红烧肉", "五花肉 500克", "", ""}});
     QString error;
     ASSERT_TRUE(lib.store->AppendCurPackageExecute(&error)) << error.toStdString();
     // Well within the two seconds a kitchen screen may lag behind.
+    ASSERT_TRUE(added.wait(2000));
+    EXPECT_EQ(added.last()[0].value<QList<CookbookRow>>().first().name, QStringLiteral("红烧肉"));
     ASSERT_TRUE(heard.wait(2000));
-    EXPECT_EQ(heard.last()[0].toInt(), TMainDataModule::RecipesChanged | TMainDataModule::ThemesChanged);
+    EXPECT_EQ(heard.last()[0].toInt(), int(TMainDataModule::ThemesChanged));
     EXPECT_EQ(other->recipeCount(), 1);
 
     heard.clear();
+    const RowLocator pork = added.last()[0].value<QList<CookbookRow>>().first().locator;
     ASSERT_TRUE(lib.store->DeletePackageExecute(lib.store->packageInfos().first().locator, &error));
-    ASSERT_TRUE(heard.wait(2000));
-    EXPECT_EQ(heard.last()[0].toInt(), int(TMainDataModule::RecipesChanged));
+    ASSERT_TRUE(removed.wait(2000));
+    EXPECT_TRUE(removed.last()[0].value<RecipeRanges>().contains(pork));
     EXPECT_EQ(other->recipeCount(), 0);
 
     // A theme written back unchanged is no news; a changed one is.
@@ -65,6 +71,7 @@ TEST_F(ServerLibraryTest, AnotherClientHearsImportsRemovalsAndThemesButNotItself
     EXPECT_EQ(other->themes().first().name, QStringLiteral("周末"));
 
     EXPECT_TRUE(self.isEmpty());
+    EXPECT_TRUE(selfAdded.isEmpty());
 }
 
 TEST_F(ServerLibraryTest, ARoleThatMayOnlyReadSeesTheLibraryAndChangesNothing)
