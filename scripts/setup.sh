@@ -22,6 +22,7 @@ PACKAGES=(
   espeak-ng libespeak-ng-dev qt6-multimedia-dev
   librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
   libqrencode-dev libzbar-dev
+  chromium
 )
 
 missing=()

@@ -1,0 +1,149 @@
+#include "PhoneHtml.h"
+
+#include "PageSanitizer.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace PhoneHtml {
+
+namespace {
+
+// Large type for a phone at arm's length on the worktop; nothing may be
+// wider than the screen, long unbroken words included.
+const char PageStyle[] = R"(
+html{-webkit-text-size-adjust:100%}
+body{margin:0;padding:12px;font:20px/1.6 "Noto Sans CJK SC","Noto Sans SC",sans-serif;color:#222;background:%1;overflow-wrap:anywhere;word-break:break-word}
+h1{font-size:30px;line-height:1.3;margin:4px 0 12px}
+h2{font-size:24px;margin:20px 0 8px}
+a{color:#0b57a4}
+nav{display:flex;flex-wrap:wrap;gap:8px 16px;margin-bottom:12px;font-size:18px}
+ul{padding-left:0;list-style:none;margin:0}
+li{padding:10px 0;border-bottom:1px solid #ddd}
+form{display:flex;flex-wrap:wrap;gap:8px;margin:8px 0}
+input,select,button{font-size:20px;padding:6px 10px;max-width:100%;box-sizing:border-box}
+input[type=search]{flex:1 1 10em;min-width:0}
+img{max-width:100%;height:auto;display:block;margin:8px 0}
+.meta{color:#555;font-size:17px}
+.lines li{border:0;padding:4px 0}
+p{margin:8px 0}
+)";
+
+// Lets a choice take effect as soon as it is made; without script the
+// form's own button does it.
+const char Script[] = "for(const s of document.querySelectorAll('select[data-go]')){"
+                      "s.addEventListener('change',()=>s.form.submit());"
+                      "const b=s.form.querySelector('button');if(b)b.hidden=true;}";
+
+QByteArray hashSource(const QString &text)
+{
+    return "'sha256-" + QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64() + '\'';
+}
+
+QString readReference(QStringView name)
+{
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = name.startsWith(u"#x", Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                      : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return QStringLiteral("\ufffd");
+        const char32_t c = code;
+        return QString::fromUcs4(&c, 1);
+    }
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("lt"), QStringLiteral("<")},  {QStringLiteral("gt"), QStringLiteral(">")},
+        {QStringLiteral("amp"), QStringLiteral("&")}, {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")},
+    };
+    return named.value(name.toString().toLower(), QStringLiteral("&") + name.toString() + u';');
+}
+
+} // namespace
+
+QString escaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '&': out += QLatin1String("&amp;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString markupToText(QStringView markup)
+{
+    // After the cleaner a '<' in the text only ever opens a tag it wrote
+    // itself, complete up to its '>'; attribute values are quoted and any
+    // '>' in them is a reference.
+    const QString clean = PageSanitizer::CleanMarkup(markup);
+    static const QRegularExpression blockTag(
+        QStringLiteral("<\\s*(br|/?p|/?div|/?tr|/?li|/?h[1-6]|/?table)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyTag(QStringLiteral("<[^>]*>"));
+    QString text = clean;
+    text.replace(blockTag, QStringLiteral("\n"));
+    text.remove(anyTag);
+
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out += text[i];
+            continue;
+        }
+        const qsizetype end = text.indexOf(u';', i);
+        if (end < 0 || end - i > 10) {
+            out += text[i];
+            continue;
+        }
+        out += readReference(QStringView(text).mid(i + 1, end - i - 1));
+        i = end;
+    }
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+const QString &pageScript()
+{
+    static const QString script = QString::fromLatin1(Script);
+    return script;
+}
+
+QByteArray scriptSource()
+{
+    static const QByteArray source = hashSource(pageScript());
+    return source;
+}
+
+HttpAnswer page(const QString &title, const QString &bodyHtml, const QString &background)
+{
+    static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const QString style = QString::fromLatin1(PageStyle)
+                              .arg(colour.match(background).hasMatch() ? background : QStringLiteral("#fff"));
+    QString html = QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                                  "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+                                  "<title>%1</title><style>%2</style></head><body>")
+                       .arg(escaped(title), style);
+    html += bodyHtml;
+    html += QStringLiteral("<script>") + pageScript() + QStringLiteral("</script></body></html>");
+
+    HttpAnswer answer;
+    answer.contentType = "text/html; charset=utf-8";
+    answer.body = html.toUtf8();
+    answer.securityPolicy = "default-src 'none'; img-src 'self'; form-action 'self'; base-uri 'none'; "
+                            "frame-ancestors 'none'; style-src "
+        + hashSource(style) + "; script-src " + scriptSource();
+    return answer;
+}
+
+} // namespace PhoneHtml

@@ -1,0 +1,30 @@
+#pragma once
+
+// The frame of every phone page: one column, large type, the colours of
+// the chosen page style, and the one small script the pages may run,
+// allowed by its hash and by nothing else.
+
+#include "HttpAnswer.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace PhoneHtml {
+
+// Text for an element or a quoted attribute value.
+QString escaped(QStringView text);
+
+// A recipe field as plain text: its markup cleaned by the page cleaner's
+// rules, then reduced to the text it shows (line breaks where blocks and
+// <br> were, character references read). The caller escapes the result.
+QString markupToText(QStringView markup);
+
+// A whole page as an answer: `bodyHtml` is built by the caller with every
+// outside text escaped. `background` is "#rrggbb" or empty for white.
+HttpAnswer page(const QString &title, const QString &bodyHtml, const QString &background = {});
+
+// The script every page carries and its CSP source ('sha256-...').
+const QString &pageScript();
+QByteArray scriptSource();
+
+} // namespace PhoneHtml

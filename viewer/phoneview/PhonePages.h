@@ -1,0 +1,57 @@
+#pragma once
+
+// The pages a phone reads, made from the store on each request. Only the
+// part of a request's address after the token comes here; what a path
+// names is looked up in the store through its searches and reads, never
+// on the disk, and every text from the library is escaped where it meets
+// the page.
+
+#include "CookbookRow.h"
+#include "HttpAnswer.h"
+#include "TodayDish.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TMainDataModule;
+
+class PhonePages
+{
+public:
+    // `appDir`: the program folder, where the recipes' pictures are mapped.
+    PhonePages(TMainDataModule &store, const QString &appDir);
+
+    // Asked for today's table when its page is read; none: an empty table.
+    std::function<QList<TodayDish>()> todayTable;
+    // "#rrggbb" of the chosen page style; anything else means white.
+    void setBackground(const QString &colour) { m_background = colour; }
+
+    // `base` is what the page's own links start with ("/<token>"); `path`
+    // and `query` are the rest of the address as sent (still encoded).
+    HttpAnswer answer(const QByteArray &method, const QByteArray &base, const QByteArray &path,
+                      const QByteArray &query);
+
+    // Longest edge of a picture sent to a phone, in pixels.
+    static constexpr int PictureEdge = 720;
+    // Hits listed at most for one search, each kind.
+    static constexpr int MaxHits = 100;
+    // Characters of a search key read at most.
+    static constexpr int MaxKeyLength = 40;
+
+private:
+    HttpAnswer startPage(const QString &key);
+    HttpAnswer indexPage(const QString &field, const QString &value, bool valueGiven);
+    HttpAnswer recipePage(RowLocator locator, double servings);
+    HttpAnswer picture(RowLocator locator);
+    HttpAnswer todayPage();
+
+    QString nav() const;
+    QString recipeLink(RowLocator locator, const QString &name, double servings = 1) const;
+
+    TMainDataModule &m_store;
+    QString m_appDir;
+    QString m_background;
+    QString m_base;
+};
