@@ -28,13 +28,25 @@ img{max-width:100%;height:auto;display:block;margin:8px 0}
 .meta{color:#555;font-size:17px}
 .lines li{border:0;padding:4px 0}
 p{margin:8px 0}
+.step p{font-size:28px;line-height:1.6}
+.steplinks{display:flex;justify-content:space-between;gap:12px;margin:20px 0;font-size:24px}
+button[data-seconds]{font-size:22px;margin:4px 8px 4px 0}
+output{font-size:28px;font-weight:bold;margin-right:12px}
 )";
 
-// Lets a choice take effect as soon as it is made; without script the
-// form's own button does it.
-const char Script[] = "for(const s of document.querySelectorAll('select[data-go]')){"
-                      "s.addEventListener('change',()=>s.form.submit());"
-                      "const b=s.form.querySelector('button');if(b)b.hidden=true;}";
+// The one script of the pages, for what plain pages cannot do; each page
+// reads the same without it. A servings choice takes effect as soon as it
+// is made (without script: the form's button). The cooking view shows one
+// step at a time (without script: all steps one below the other), keeps
+// the screen on where the browser can, and counts the step's timers down
+// (without script: the times stay as text).
+const char Script[] = R"(for(const s of document.querySelectorAll('select[data-go]')){s.addEventListener('change',()=>s.form.submit());const b=s.form.querySelector('button');if(b)b.hidden=true;}
+const steps=[...document.querySelectorAll('.step')];
+if(steps.length){const show=()=>{const on=steps.find(s=>'#'+s.id===location.hash)||steps[0];for(const s of steps)s.hidden=s!==on;scrollTo(0,0);};addEventListener('hashchange',show);show();
+const wake=()=>{if(navigator.wakeLock&&document.visibilityState==='visible')navigator.wakeLock.request('screen').catch(()=>{});};wake();document.addEventListener('visibilitychange',wake);}
+for(const b of document.querySelectorAll('button[data-seconds]')){const out=b.nextElementSibling;b.hidden=false;b.addEventListener('click',()=>{if(b.timer){clearInterval(b.timer);b.timer=0;out.textContent='';return;}
+const end=Date.now()+b.dataset.seconds*1000;const tick=()=>{const left=Math.max(0,Math.ceil((end-Date.now())/1000));out.textContent=Math.floor(left/60)+':'+String(left%60).padStart(2,'0');
+if(!left){clearInterval(b.timer);b.timer=0;out.textContent='时间到！';if(navigator.vibrate)navigator.vibrate([400,200,400]);}};tick();b.timer=setInterval(tick,1000);});})";
 
 QByteArray hashSource(const QString &text)
 {
@@ -115,7 +127,7 @@ QString markupToText(QStringView markup)
 
 const QString &pageScript()
 {
-    static const QString script = QString::fromLatin1(Script);
+    static const QString script = QString::fromUtf8(Script);
     return script;
 }
 

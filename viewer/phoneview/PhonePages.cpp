@@ -141,6 +141,10 @@ HttpAnswer PhonePages::answer(const QByteArray &method, const QByteArray &base, 
                          fields->contains(QStringLiteral("v")));
     if (path == "/today")
         return todayPage();
+    if (path.startsWith("/recipe/") && path.endsWith("/steps")) {
+        if (const auto locator = readLocator(path.mid(8, path.size() - 8 - 6)))
+            return stepsPage(*locator);
+    }
     if (path.startsWith("/recipe/")) {
         if (const auto locator = readLocator(path.mid(8)))
             return recipePage(*locator, readServings(fields->value(QStringLiteral("x"))));
@@ -269,6 +273,7 @@ HttpAnswer PhonePages::recipePage(RowLocator locator, double servings)
                          escaped(ServingScale::factorLabel(factor)));
     }
     body += QStringLiteral("</select></label><button type=\"submit\">换算</button></form>");
+    body += QStringLiteral("<p><a href=\"%1/steps\">一步一步</a></p>").arg(self);
     const QString heading = ServingScale::factorHeading(servings);
     if (!heading.isEmpty())
         body += QStringLiteral("<p class=\"meta\">%1</p>").arg(escaped(heading));

@@ -44,6 +44,8 @@ private:
     HttpAnswer startPage(const QString &key);
     HttpAnswer indexPage(const QString &field, const QString &value, bool valueGiven);
     HttpAnswer recipePage(RowLocator locator, double servings);
+    // "一步一步" (PhoneSteps.cpp).
+    HttpAnswer stepsPage(RowLocator locator);
     HttpAnswer picture(RowLocator locator);
     HttpAnswer todayPage();
 

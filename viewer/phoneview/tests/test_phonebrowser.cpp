@@ -49,6 +49,20 @@ QImage screenshot(const QString &url, const QString &folder, const QString &name
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
+// The page as the browser holds it after its script ran.
+QString dumpedPage(const QString &url, const QString &folder)
+{
+    QProcess browser;
+    browser.start(chromium(), {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                               QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
+                               QStringLiteral("--user-data-dir=") + folder + "/profile", QStringLiteral("--dump-dom"), url});
+    QByteArray out;
+    QObject::connect(&browser, &QProcess::readyReadStandardOutput, [&] { out += browser.readAllStandardOutput(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 90000));
+    out += browser.readAllStandardOutput();
+    return QString::fromUtf8(out);
+}
+
 bool isInk(QRgb pixel)
 {
     return qGray(pixel) < 140;
@@ -122,4 +136,22 @@ TEST(PhoneBrowser, DrawsChineseWithinAPhoneScreen)
     ASSERT_FALSE(recipe.isNull());
     EXPECT_GT(smallestCellDifference(recipe, 4), 0.2) << "番茄炒蛋 drawn as boxes";
     EXPECT_EQ(inkAtRightEdge(recipe), 0);
+}
+
+TEST(PhoneBrowser, RunsThePagesOwnScriptOnly)
+{
+    if (chromium().isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+    ServedLibrary served;
+    QTemporaryDir folder;
+    // The cooking view: one step shown, its timer button made visible;
+    // both only happen when the policy lets the page's script run.
+    const QString steps = dumpedPage(served.page("/recipe/" + QString::number(served.kungPao) + "/steps"), folder.path());
+    EXPECT_TRUE(steps.contains(QStringLiteral("<section class=\"step\" id=\"s1\">"))) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("<section class=\"step\" id=\"s2\" hidden=\"\">"))) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("<button type=\"button\" data-seconds=\"600\">")));
+    // The recipe's own script never ran: its text is not even in the page.
+    const QString recipe = dumpedPage(served.page("/recipe/" + QString::number(served.kungPao)), folder.path());
+    EXPECT_TRUE(recipe.contains(zh("鸡胸肉 300克")));
+    EXPECT_FALSE(recipe.contains(QStringLiteral("alert")));
 }

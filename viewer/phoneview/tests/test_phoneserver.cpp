@@ -153,6 +153,8 @@ TEST(PhoneServer, ServesEveryPageWithItsProtectiveHeaders)
         {"/recipe/" + kungPao, {zh("鸡胸肉 300克"), zh("料酒"), "/picture/" + kungPao}},
         {"/recipe/" + kungPao + "?x=2", {zh("鸡胸肉 600克"), zh("按2倍份量"), "value=\"2\" selected"}},
         {"/recipe/" + kungPao + "?x=0.5", {zh("鸡胸肉 150克")}},
+        {"/recipe/" + kungPao + "/steps",
+         {zh("第 1 步（共 2 步）"), zh("第 2 步（共 2 步）"), "href=\"#s2\"", "data-seconds=\"600\"", zh("料酒")}},
         {"/today", {zh("宫保鸡丁 ×2"), zh("番茄炒蛋"), zh("鸡胸肉"), zh("600克"), "?x=2"}},
     };
     for (const auto &page : pages) {
@@ -181,7 +183,7 @@ TEST(PhoneServer, ServesEveryPageWithItsProtectiveHeaders)
     EXPECT_EQ(image.size(), QSize(PhonePages::PictureEdge, 540));
 
     for (const QString &missing : QStringList{"/recipe/999999", "/recipe/abc", "/recipe/", "/picture/" + QString::number(served.longLines),
-                                   "/nothing", "/index/", "/recipe/1/2"}) {
+                                   "/nothing", "/index/", "/recipe/1/2", "/recipe//steps", "/recipe/999999/steps"}) {
         const Fetched fetched = served.get(served.page(missing));
         EXPECT_EQ(fetched.status, 404) << missing.toStdString();
         EXPECT_TRUE(fetched.body.isEmpty()) << missing.toStdString();
