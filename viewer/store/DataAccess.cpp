@@ -121,7 +121,7 @@ QSqlDatabase TMainDataModule::db() const
         database.close();
         if (self->connectServer(database, nullptr)) {
             self->listenForChanges(database);
-            QMetaObject::invokeMethod(self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged); },
+            QMetaObject::invokeMethod(self, [self] { emit self->changedElsewhere(RecipesChanged | ThemesChanged | PlanChanged); },
                                       Qt::QueuedConnection);
         }
     }
@@ -166,6 +166,7 @@ bool TMainDataModule::OpenMDBExecute(QString *error)
     m_writable = true;
     m_serverReached = false;
     m_hasSearchGrams = false;
+    m_hasPlan = false;
     m_current = {};
     if (isServerLibrary())
         return openServer(error);
@@ -309,6 +310,7 @@ bool TMainDataModule::openTables(QSqlDatabase &database, QStringList present, QS
     }
     // The recipes' pinyin (RecipeKeys.h), read from the list in hand.
     m_hasRecipeKeys = present.contains(QLatin1String("recipekeys")) && present.contains(QLatin1String("sourcekeys"));
+    m_hasPlan = m_open[CalenTable] && m_open[MainTable] && version >= 8;
     // The search pairs (SearchGrams.h), made again when lost.
     m_hasSearchGrams = m_open[MainTable] && version >= 6
         && (present.contains(QLatin1String("searchgrams"), Qt::CaseInsensitive) || restoreSearchGrams(database));
@@ -534,17 +536,22 @@ bool TMainDataModule::deleteRecipe(RowLocator locator, QString *error)
 {
     QSqlDatabase database = db();
     const bool own = !m_changesOpen && database.transaction();
+    QSqlQuery plan(database);
+    plan.prepare(QStringLiteral("DELETE FROM DateMenu WHERE recipe = ?"));
+    plan.addBindValue(locator);
     QSqlQuery q(database);
     q.prepare(QStringLiteral("DELETE FROM Cookbook WHERE id = ?"));
     q.addBindValue(locator);
-    if ((m_hasSearchGrams && !SearchGrams::removeRecipe(database, locator, error)) || !run(q, error)) {
+    // The recipe's planned dishes go with it.
+    if ((m_hasSearchGrams && !SearchGrams::removeRecipe(database, locator, error)) || (m_hasPlan && !run(plan, error))
+        || !run(q, error)) {
         if (own)
             database.rollback();
         return false;
     }
     if (own && !StoreQuery::commit(database, error))
         return false;
-    announce(RecipesChanged);
+    announce(RecipesChanged | (m_hasPlan && plan.numRowsAffected() > 0 ? PlanChanged : 0));
     if (m_current.locator == locator)
         m_current = {};
     return true;

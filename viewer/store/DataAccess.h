@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CookbookRow.h"
+#include "PlanDish.h"
 #include "recipetable.h"
 #include "tpackageinfo.h"
 
@@ -102,7 +103,7 @@ public:
 
     // Schema version this build writes; SchemaSteps.cpp holds one step for
     // each version after the first, and older files take them at open.
-    static constexpr int SchemaVersion = 7;
+    static constexpr int SchemaVersion = 8;
 
     explicit TMainDataModule(const QString &appDir, QObject *parent = nullptr);
     ~TMainDataModule() override;
@@ -277,14 +278,47 @@ public:
 
     // ---- changes made elsewhere (DataAccessLive.cpp) ---------------------
     // What another client changed in a shared library.
-    enum Change { RecipesChanged = 1, ThemesChanged = 2 };
+    enum Change { RecipesChanged = 1, ThemesChanged = 2, PlanChanged = 4 };
 
     // Tells the other clients of a server library what this one changed;
     // inside a transaction they hear it when it commits, never before.
     // Nothing for the local file.
     void announce(int changes);
 
+    // ---- the week's plan (DataAccessPlan.cpp) -----------------------------
+    // Whether the library keeps a plan (the DateMenu table has its columns).
+    bool hasPlan() const { return m_hasPlan; }
+    // The dishes planned from `from` to `to`, both included, by day, meal
+    // and place. A dish whose recipe is gone is never listed.
+    QList<PlanDish> planDishes(QDate from, QDate to) const;
+    // Appends a dish to a meal of a day; its plan row. Refused (with a
+    // sentence in `error`) for a recipe that no longer exists, a meal out
+    // of range or a factor outside PlanDish's limits.
+    std::optional<qint64> addPlanDish(QDate date, int meal, RowLocator recipe, double factor,
+                                      const QString &note = {}, QString *error = nullptr);
+    // Moves a dish to a meal of a day, at `position` there (the end when
+    // negative or past it).
+    bool movePlanDish(qint64 id, QDate date, int meal, int position = -1, QString *error = nullptr);
+    // A copy of a dish (recipe, factor, note) at the end of another meal.
+    std::optional<qint64> copyPlanDish(qint64 id, QDate date, int meal, QString *error = nullptr);
+    bool removePlanDish(qint64 id, QString *error = nullptr);
+    bool setPlanFactor(qint64 id, double factor, QString *error = nullptr);
+    // A digest of the days from `from` to `to` and what is planned on
+    // them: any change of the plan there gives another key.
+    QString planKey(QDate from, QDate to) const;
+
+    // The ticked items of a shopping list made for the plan of `planKey`,
+    // shared by every window (and phone) on the library.
+    QSet<QString> shoppingTicks(const QString &planKey) const;
+    // Ticks or unticks an item; false when refused (a key or item too long,
+    // too many ticks for one list, a library that may only be read).
+    bool setShoppingTick(const QString &planKey, const QString &item, bool ticked, QString *error = nullptr);
+    static constexpr int MaxTickItemLength = 200;
+    static constexpr int MaxTicksPerList = 2000;
+
 signals:
+    // Removing a package took `count` planned dishes with it.
+    void planDishesRemoved(int count);
     // A theme row was added by an import; the main window lists it.
     void themeAppended(const QString &title, RowLocator locator);
     // Another client of the server library changed it (Change flags); a
@@ -372,4 +406,10 @@ private:
     // Inside beginChanges(): a single change joins the caller's transaction.
     bool m_changesOpen = false;
     CookbookRow m_current;
+    bool m_hasPlan = false;
+    // Planned dishes removed with the package being removed, told once
+    // its removal is committed.
+    int m_planRemoved = 0;
+    bool m_removingPackage = false;
+    void tellPlanRemoved();
 };

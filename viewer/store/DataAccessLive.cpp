@@ -15,6 +15,7 @@ namespace {
 
 const QString kRecipes = QStringLiteral("recipes");
 const QString kThemes = QStringLiteral("themes");
+const QString kPlan = QStringLiteral("plan");
 
 // Announcements heard within this time reach the window as one.
 constexpr int GatherMs = 150;
@@ -28,7 +29,8 @@ void TMainDataModule::announce(int changes)
         return;
     QSqlQuery q(database);
     q.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
-    for (const auto &[flag, payload] : {std::pair{int(RecipesChanged), kRecipes}, std::pair{int(ThemesChanged), kThemes}}) {
+    for (const auto &[flag, payload] : {std::pair{int(RecipesChanged), kRecipes}, std::pair{int(ThemesChanged), kThemes},
+                                        std::pair{int(PlanChanged), kPlan}}) {
         if (!(changes & flag))
             continue;
         q.addBindValue(ServerLibrary::changeChannel());
@@ -54,8 +56,10 @@ void TMainDataModule::heardChange(const QString &channel, QSqlDriver::Notificati
     if (channel != ServerLibrary::changeChannel() || source == QSqlDriver::SelfSource)
         return;
     const QString what = payload.toString();
-    const int change = what == kThemes ? ThemesChanged : what == kRecipes ? RecipesChanged
-                                                                          : RecipesChanged | ThemesChanged;
+    const int change = what == kThemes    ? ThemesChanged
+        : what == kRecipes                    ? RecipesChanged
+        : what == kPlan                       ? PlanChanged
+                                              : RecipesChanged | ThemesChanged | PlanChanged;
     const bool first = m_heardChanges == 0;
     m_heardChanges |= change;
     if (!first)

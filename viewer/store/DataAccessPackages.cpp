@@ -101,6 +101,19 @@ bool recordPackage(QSqlDatabase &database, const QString &fileName, const TPacka
 
 // Deletes every recipe whose package is exactly `fileName`; how many in
 // `removed`.
+// The planned dishes of a package's recipes, which go with them; how
+// many in `removed`.
+bool deletePlanDishesOf(const QSqlDatabase &database, const QString &fileName, int *removed, QString *error)
+{
+    QSqlQuery q(database);
+    q.prepare(QStringLiteral("DELETE FROM DateMenu WHERE recipe IN (SELECT id FROM Cookbook WHERE package = ?)"));
+    q.addBindValue(fileName);
+    if (!run(q, error))
+        return false;
+    *removed += q.numRowsAffected();
+    return true;
+}
+
 bool deleteRecipesOf(const QSqlDatabase &database, const QString &fileName, bool withGrams, int *removed,
                      QString *error)
 {
@@ -403,16 +416,27 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
         QSqlQuery q(database);
         q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
         q.addBindValue(packageRow);
-        if (!run(q, error) || !DeletePackageByName(info->filename, error)) {
+        m_removingPackage = true;
+        const bool removed = run(q, error) && DeletePackageByName(info->filename, error);
+        m_removingPackage = false;
+        if (!removed) {
+            m_planRemoved = 0;
             database.rollback();
             return false;
         }
-        return StoreQuery::commit(database, error);
+        if (!StoreQuery::commit(database, error)) {
+            m_planRemoved = 0;
+            return false;
+        }
+        tellPlanRemoved();
+        return true;
     }
 
     // On a server the package's recipes go in one statement that may take
     // long; it runs on a connection of its own and may be cancelled.
     const bool withGrams = m_hasSearchGrams;
+    const bool withPlan = m_hasPlan;
+    int planRemoved = 0;
     const LongWork::Outcome outcome = LongWork::onServer(
         m_server,
         [&](QSqlDatabase &database, LongWork::Control &control, QString *reason) {
@@ -421,7 +445,9 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
             QSqlQuery q(database);
             q.prepare(QStringLiteral("DELETE FROM packageinfo WHERE id = ?"));
             q.addBindValue(packageRow);
-            if (run(q, reason) && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason)
+            planRemoved = 0;
+            if (run(q, reason) && (!withPlan || deletePlanDishesOf(database, info->filename, &planRemoved, reason))
+                && deleteRecipesOf(database, info->filename, withGrams, nullptr, reason)
                 && control.mayCommit())
                 return StoreQuery::commit(database, reason);
             if (!StoreEngine::connectionBroken(database))
@@ -439,6 +465,8 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
     if (outcome != LongWork::Outcome::Done)
         return false;
     announce(RecipesChanged);
+    m_planRemoved = planRemoved;
+    tellPlanRemoved();
     if (m_current.package == info->filename && m_current.locator != NoLocator && !recipe(m_current.locator))
         m_current = {};
     return true;
@@ -447,10 +475,16 @@ bool TMainDataModule::DeletePackageExecute(RowLocator packageRow, QString *error
 bool TMainDataModule::DeletePackageByName(const QString &fileName, QString *error)
 {
     int removed = 0;
-    if (!deleteRecipesOf(db(), fileName, m_hasSearchGrams, &removed, error))
+    int planRemoved = 0;
+    if ((m_hasPlan && !deletePlanDishesOf(db(), fileName, &planRemoved, error))
+        || !deleteRecipesOf(db(), fileName, m_hasSearchGrams, &removed, error))
         return false;
     if (removed > 0)
         announce(RecipesChanged);
+    m_planRemoved += planRemoved;
+    // Inside a package's removal it is told once that is committed.
+    if (!m_removingPackage)
+        tellPlanRemoved();
     if (m_current.package == fileName && m_current.locator != NoLocator && !recipe(m_current.locator))
         m_current = {};
     return true;

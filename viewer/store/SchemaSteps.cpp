@@ -1,6 +1,7 @@
 #include "SchemaSteps.h"
 
 #include "DataAccess.h"
+#include "PlanTables.h"
 #include "RecipeKeys.h"
 #include "SchemaWideColumns.h"
 #include "SearchGrams.h"
@@ -102,6 +103,7 @@ const std::vector<Step> &steps()
         // The pairs built again from the recipes: libraries whose step 6
         // left them out or filled them by an older rule get today's.
         {7, SearchGrams::addTo},
+        {8, addPlanTables}, // the week's plan and its shopping ticks
     };
     return list;
 }
