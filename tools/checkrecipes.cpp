@@ -56,7 +56,9 @@ int main(int argc, char **argv)
         }
         recipes << parsed.recipes;
     }
-    QStringList problems = CheckLibrary(recipes, lists);
+    const RecipeRules rules;
+    QStringList problems = CheckLibrary(recipes, lists, rules);
+    QStringList nameProblems = IngredientNameProblems(recipes);
 
     QSet<QString> seen;
     for (const RecipeSourceEntry &r : std::as_const(recipes))
@@ -68,7 +70,15 @@ int main(int argc, char **argv)
             err << "checkrecipes: " << error << "\n";
             return 1;
         }
-        problems << CheckPackage(file, parsed, lists, &seen);
+        problems << CheckPackage(file, parsed, lists, &seen, rules);
+        for (const QString &p : IngredientNameProblems(parsed.recipes))
+            nameProblems << file + QStringLiteral(": ") + p;
+    }
+    if (rules.namesStopTheBuild) {
+        problems << nameProblems;
+    } else {
+        for (const QString &p : std::as_const(nameProblems))
+            err << "checkrecipes: warning: " << p << "\n";
     }
 
     for (const QString &p : std::as_const(problems))

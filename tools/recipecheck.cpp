@@ -1,6 +1,7 @@
 #include "recipecheck.h"
 
 #include "IngredientAmount.h"
+#include "IngredientNames.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -72,6 +73,48 @@ QStringList IngredientLineProblems(const QString &line)
     for (const char16_t *other : {u"汤匙", u"茶匙", u"大勺", u"汤勺"}) {
         if (line.contains(QStringView(other)))
             problems << QStringLiteral("\"%1\": write spoons as 勺 or 小勺").arg(line);
+    }
+    return problems;
+}
+
+QStringList IngredientNameProblems(const QString &line)
+{
+    QStringList problems;
+    static const QRegularExpression notes(QStringLiteral("（[^）]*(?:）|$)|\\([^)]*(?:\\)|$)"));
+    static const QRegularExpression separators(QStringLiteral("[，,、；;]"));
+    static const QRegularExpression label(QStringLiteral("^[^：:]*[：:]"));
+    if (!line.trimmed().isEmpty() && ParseIngredientLine(line).isEmpty())
+        problems << QStringLiteral("\"%1\" yields no ingredient").arg(line);
+    for (QString part : QString(line).remove(notes).split(separators)) {
+        part = part.remove(label).trimmed();
+        const QList<IngredientAmount> read = ParseIngredientLine(part);
+        if (part.isEmpty() || (!read.isEmpty() && Amounts::isWater(read.first().name)))
+            continue;
+        if (read.isEmpty() || read.first().name.isEmpty()) {
+            problems << QStringLiteral("\"%1\": \"%2\" yields no ingredient").arg(line, part);
+            continue;
+        }
+        // A one-character name must be all the part holds besides its amount.
+        const IngredientAmount &a = read.first();
+        QString rest = part;
+        if (a.at >= 0)
+            rest.remove(a.at, a.length);
+        else if (!a.word.isEmpty())
+            rest.chop(a.word.size());
+        if (a.name.size() == 1 && rest.trimmed() != a.name)
+            problems << QStringLiteral("\"%1\": files \"%2\" under %3, a piece of a longer name").arg(line, part, a.name);
+    }
+    return problems;
+}
+
+QStringList IngredientNameProblems(const QList<RecipeSourceEntry> &recipes)
+{
+    QStringList problems;
+    for (const RecipeSourceEntry &recipe : recipes) {
+        for (const QString &line : recipe.fields.value(QStringLiteral("source")).split(QLatin1Char('\n'))) {
+            for (const QString &p : IngredientNameProblems(line))
+                problems << QStringLiteral("%1: %2").arg(recipe.name, p);
+        }
     }
     return problems;
 }

@@ -18,6 +18,10 @@ struct RecipeRules
     double minTipShare = 0.4;
     int minPackageRecipes = 15;
     int maxPackageRecipes = 40;
+    // Ingredient lines that do not yield an entry of their own name
+    // (IngredientNameProblems) stop the build only when this is set; until
+    // the shipped texts keep the rule they are printed as warnings.
+    bool namesStopTheBuild = false;
 };
 
 // The selection lists by field ("style", "ctype", ...), as the editor offers them.
@@ -32,6 +36,14 @@ int StepCount(const QString &cooking);
 // Problems of one ingredient line: a number no amount is read from, or a
 // spoon written in a word other than 勺 and 小勺.
 QStringList IngredientLineProblems(const QString &line);
+
+// Problems of the name a shopping list files each ingredient of the line
+// under: none at all, or one character cut from a longer name ("油" from
+// "牛油果 1个"). Water is on no list and needs no name.
+QStringList IngredientNameProblems(const QString &line);
+
+// The same for every ingredient line of the recipes, "<recipe>: <problem>".
+QStringList IngredientNameProblems(const QList<RecipeSourceEntry> &recipes);
 
 // Problems of the library's recipes (all files together), one sentence each.
 QStringList CheckLibrary(const QList<RecipeSourceEntry> &recipes, const CategoryLists &lists,

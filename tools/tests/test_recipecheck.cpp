@@ -117,3 +117,16 @@ TEST(RecipeCheck, PackagesAreSizedAndBringNewNames)
     EXPECT_EQ(CheckPackage("a.txt", package, lists(), &seen, smallRules()),
               QStringList{QStringLiteral("a.txt: 3 recipes, 1 to 2 wanted")});
 }
+
+// Each ingredient of a line is filed under a name of its own: the whole
+// name, never a piece of it, and something rather than nothing.
+TEST(RecipeCheck, IngredientLinesNameTheirOwnIngredient)
+{
+    const QStringList good = {"牛油果 1个", "蒸肉米粉 1袋", "鸡 半只（约1200克）", "盐 适量", "300克鸡胸肉",
+                              "葱 1根，姜 1小块", "蘸料：沙姜末、生抽", "清水 500毫升", "油 2勺", "香油 几滴"};
+    for (const QString &line : good)
+        EXPECT_EQ(IngredientNameProblems(line), QStringList()) << line.toStdString();
+    const QStringList bad = {"（约500克）", "、"};
+    for (const QString &line : bad)
+        EXPECT_EQ(IngredientNameProblems(line).size(), 1) << line.toStdString();
+}

@@ -3,7 +3,8 @@
 // Scaling a recipe to more or fewer people: every amount the ingredient
 // reader understands is multiplied; everything else ("少许", "盐", a line
 // it cannot read) stays exactly as written. The stored recipe is never
-// touched: this works on the text being shown or written out.
+// touched: this works on the text being shown or written out. Reading and
+// writing amounts is the amounts library's (AmountText.h).
 
 #include <QList>
 #include <QString>
@@ -20,17 +21,14 @@ QString factorLabel(double factor);
 // shows: "按2倍份量", "按一半份量"; empty for ×1.
 QString factorHeading(double factor);
 
-// An amount as a cook writes it: grams and millilitres whole, halves,
-// thirds and quarters as such ("半勺", "1/3勺", "1.5个", "1又1/4杯"),
-// anything else with at most one decimal.
-QString formatAmount(double value, const QString &unit);
-
 // Plain text (ingredient lines), amounts replaced by the scaled ones.
 QString scaleText(const QString &text, double factor);
 
 // The same on a page fragment: only the text between tags is read, tags
 // and character references are left alone, and each scaled amount keeps
-// its original beside it in a quieter style.
+// its original beside it in a quieter style. An amount with markup inside
+// ("2<b>个</b>") is scaled too, its tags kept after it. Linear in the
+// fragment's size.
 QString scaleHtml(const QString &html, double factor);
 
 } // namespace ServingScale

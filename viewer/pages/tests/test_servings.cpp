@@ -2,6 +2,7 @@
 #include "ServingScale.h"
 #include "ShoppingTotals.h"
 
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +56,29 @@ TEST(ServingScale, ScalesEveryAmountItReads)
         {"面粉 99999999999克", 3, "面粉 99999999999克"},
         // ×1 changes nothing at all
         {"土豆 2-3个", 1, "土豆 2-3个"},
+        // ranges in words
+        {"香菜 两三根", 0.5, "香菜 1-1.5根"},
+        {"香菜 两三根", 2, "香菜 4-6根"},
+        {"三四片姜", 2, "6-8片姜"},
+        {"红枣 七八个", 2, "红枣 14-16个"},
+        {"生抽 一两勺", 2, "生抽 2-4勺"},
+        {"虾 十来个", 2, "虾 20-24个"},
+        {"一两肉", 2, "2两肉"},
+        {"蒜 两瓣", 1.5, "蒜 3瓣"},
+        // Latin units as the Chinese ones
+        {"黄油 20g", 2, "黄油 40g"},
+        {"牛奶 250mL", 1.5, "牛奶 375mL"},
+        {"面粉 1KG", 0.5, "面粉 0.5KG"},
+        // mixed fractions, written back as fractions
+        {"面粉 1又1/4杯", 2, "面粉 2又1/2杯"},
+        {"牛奶 1又1/2杯", 2, "牛奶 3杯"},
+        {"牛奶 1/2杯", 3, "牛奶 1又1/2杯"},
+        {"土豆 1/3个", 0.5, "土豆 1/6个"},
+        {"盐 1/4小勺", 0.5, "盐 1/8小勺"},
+        {"牛肉 1公斤", 0.5, "牛肉 0.5公斤"},
+        // the line's own amount, not the copies in its note
+        {"葱 1根（1根切段，1根切末）", 2, "葱 2根（1根切段，1根切末）"},
+        {"排骨（约500克）300克", 2, "排骨（约500克）600克"},
     };
     for (const ScaleCase &c : cases)
         EXPECT_EQ(ServingScale::scaleText(QString::fromUtf8(c.line), c.factor), QString::fromUtf8(c.scaled))
@@ -76,8 +100,16 @@ TEST(ServingScale, PageFragmentKeepsMarkupAndShowsTheOriginal)
     // Digits of tags and character references are no amounts.
     const QString markup = QStringLiteral("<img width=300 src=\"a2个.png\">&#50;<br>&nbsp;&amp;");
     EXPECT_EQ(ServingScale::scaleHtml(markup, 3), markup);
-    // An amount cut by a tag is left alone rather than half scaled.
-    EXPECT_EQ(ServingScale::scaleHtml(QStringLiteral("鸡蛋 2<b>个</b>"), 2), QStringLiteral("鸡蛋 2<b>个</b>"));
+    // An amount with markup inside is scaled too; its tags stay, after it.
+    EXPECT_EQ(ServingScale::scaleHtml(QStringLiteral("<p>鸡蛋 2<b>个</b><p>糖 1&nbsp;勺"), 2),
+              QStringLiteral("<p>鸡蛋 <span class=\"scaled\">4个</span>"
+                             "<small class=\"original\" style=\"color:#8c8c8c\">（2个）</small><b></b>"
+                             "<p>糖 <span class=\"scaled\">2勺</span>"
+                             "<small class=\"original\" style=\"color:#8c8c8c\">（1勺）</small>"));
+    // A '<' that no '>' closes is text.
+    EXPECT_EQ(ServingScale::scaleHtml(QStringLiteral("a < b 鸡蛋 2个"), 2),
+              QStringLiteral("a < b 鸡蛋 <span class=\"scaled\">4个</span>"
+                             "<small class=\"original\" style=\"color:#8c8c8c\">（2个）</small>"));
 }
 
 TEST(ServingScale, FactorTexts)
@@ -132,5 +164,5 @@ TEST(ShoppingTotals, DishesCountWithTheirServings)
     // An amount too big to be meant stays out of the sum.
     ShoppingTotals totals({QStringLiteral("面粉")});
     totals.addDish(QStringLiteral("馒头"), QStringLiteral("面粉 500克\n面粉 9999999999999克"), 3);
-    EXPECT_EQ(totals.totalOf(QStringLiteral("面粉")), QStringLiteral("1500克"));
+    EXPECT_EQ(totals.totalOf(QStringLiteral("面粉")), QStringLiteral("1.5公斤"));
 }

@@ -23,7 +23,8 @@ public:
     // The same with the lines already read (read once per recipe and kept).
     void addDish(const QString &dish, const QList<IngredientAmount> &amounts, double servings = 1);
 
-    // "800克", "5个", "2-3个", "1勺、适量"; empty when no dish gives one.
+    // "800克", "5个", "2-3个", "1勺2小勺、适量" (see AmountSum); empty when
+    // no dish gives one.
     QString totalOf(const QString &name) const;
     // "番茄炒蛋 2个、蛋炒饭 3个": each dish that needs the name, with its
     // amount where it gives one.
@@ -33,8 +34,6 @@ public:
 
     // Every ingredient of a source text, line by line.
     static QList<IngredientAmount> readSource(const QString &sourceText);
-    // 300, 1.5, 0.25: at most two decimals, none when whole.
-    static QString formatNumber(double value);
 
 private:
     struct Need
