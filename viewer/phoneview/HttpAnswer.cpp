@@ -49,6 +49,8 @@ QByteArray HttpAnswer::toBytes(bool keepAlive, bool headOnly) const
            "Referrer-Policy: no-referrer\r\n"
            "Cache-Control: no-store\r\n"
            "X-Frame-Options: DENY\r\n";
+    if (!location.isEmpty())
+        out += "Location: " + location + "\r\n";
     if (!keepAlive)
         out += "Connection: close\r\n";
     out += "\r\n";

@@ -15,6 +15,8 @@ struct HttpAnswer
     // The Content-Security-Policy of a page; answers without one get the
     // policy that allows nothing at all.
     QByteArray securityPolicy;
+    // Where a 303 sends the browser (a path of our own).
+    QByteArray location;
 
     // 404 with no body: what anything but a known page with the right
     // token gets, so that a guess learns nothing.

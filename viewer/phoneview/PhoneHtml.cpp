@@ -29,6 +29,9 @@ img{max-width:100%;height:auto;display:block;margin:8px 0}
 .lines li{border:0;padding:4px 0}
 p{margin:8px 0}
 .step p{font-size:28px;line-height:1.6}
+.ticks li{padding:0}
+.ticks button{width:100%;text-align:left;border:0;background:none;padding:12px 0;font-size:22px;color:inherit}
+.done button{text-decoration:line-through;color:#777}
 .steplinks{display:flex;justify-content:space-between;gap:12px;margin:20px 0;font-size:24px}
 button[data-seconds]{font-size:22px;margin:4px 8px 4px 0}
 output{font-size:28px;font-weight:bold;margin-right:12px}
@@ -46,7 +49,11 @@ if(steps.length){const show=()=>{const on=steps.find(s=>'#'+s.id===location.hash
 const wake=()=>{if(navigator.wakeLock&&document.visibilityState==='visible')navigator.wakeLock.request('screen').catch(()=>{});};wake();document.addEventListener('visibilitychange',wake);}
 for(const b of document.querySelectorAll('button[data-seconds]')){const out=b.nextElementSibling;b.hidden=false;b.addEventListener('click',()=>{if(b.timer){clearInterval(b.timer);b.timer=0;out.textContent='';return;}
 const end=Date.now()+b.dataset.seconds*1000;const tick=()=>{const left=Math.max(0,Math.ceil((end-Date.now())/1000));out.textContent=Math.floor(left/60)+':'+String(left%60).padStart(2,'0');
-if(!left){clearInterval(b.timer);b.timer=0;out.textContent='时间到！';if(navigator.vibrate)navigator.vibrate([400,200,400]);}};tick();b.timer=setInterval(tick,1000);});})";
+if(!left){clearInterval(b.timer);b.timer=0;out.textContent='时间到！';if(navigator.vibrate)navigator.vibrate([400,200,400]);}};tick();b.timer=setInterval(tick,1000);});}
+const list=document.querySelector('[data-ticks]');
+if(list){const forms=[...list.querySelectorAll('form')];const mark=(f,on)=>{f.elements.ticked.value=on?'0':'1';f.classList.toggle('done',on);f.querySelector('button').textContent=(on?'\u2611 ':'\u2610 ')+f.dataset.label;};
+for(const f of forms)f.addEventListener('submit',e=>{e.preventDefault();const on=f.elements.ticked.value==='1';fetch(f.action,{method:'POST',body:new URLSearchParams(new FormData(f)),redirect:'manual'}).then(()=>mark(f,on)).catch(()=>{});});
+setInterval(()=>fetch(list.dataset.ticks).then(r=>r.ok?r.text():Promise.reject()).then(t=>{const on=new Set(t.split('\n'));for(const f of forms)mark(f,on.has(f.elements.item.value));}).catch(()=>{}),2000);})";
 
 QByteArray hashSource(const QString &text)
 {
@@ -152,7 +159,7 @@ HttpAnswer page(const QString &title, const QString &bodyHtml, const QString &ba
     HttpAnswer answer;
     answer.contentType = "text/html; charset=utf-8";
     answer.body = html.toUtf8();
-    answer.securityPolicy = "default-src 'none'; img-src 'self'; form-action 'self'; base-uri 'none'; "
+    answer.securityPolicy = "default-src 'none'; img-src 'self'; connect-src 'self'; form-action 'self'; base-uri 'none'; "
                             "frame-ancestors 'none'; style-src "
         + hashSource(style) + "; script-src " + scriptSource();
     return answer;

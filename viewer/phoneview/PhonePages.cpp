@@ -90,6 +90,16 @@ std::optional<RowLocator> readLocator(const QByteArray &digits)
     return digits.toLongLong();
 }
 
+// The Monday of the week holding the date given ("2026-12-14"), or of
+// this week.
+QDate weekOf(const QString &text)
+{
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid() || date.year() < 1900 || date.year() > 2200)
+        date = QDate::currentDate();
+    return date.addDays(1 - date.dayOfWeek());
+}
+
 double readServings(const QString &text)
 {
     bool ok = false;
@@ -125,14 +135,30 @@ PhonePages::PhonePages(TMainDataModule &store, const QString &appDir)
 }
 
 HttpAnswer PhonePages::answer(const QByteArray &method, const QByteArray &base, const QByteArray &path,
-                              const QByteArray &query)
+                              const QByteArray &query, const QByteArray &body)
 {
-    if (method != "GET" && method != "HEAD")
-        return HttpAnswer::withStatus(405);
     const std::optional<QHash<QString, QString>> fields = readQuery(query);
     if (!fields)
         return HttpAnswer::withStatus(400);
     m_base = QString::fromLatin1(base);
+    const QDate week = weekOf(fields->value(QStringLiteral("from")));
+    if (method == "POST") {
+        // The list's ticks are the only thing a phone may change.
+        const std::optional<QHash<QString, QString>> form = readQuery(body);
+        if (path != "/list")
+            return HttpAnswer::withStatus(path == "/" || path.startsWith("/recipe/") ? 405 : 404);
+        if (!form || !form->contains(QStringLiteral("item")))
+            return HttpAnswer::withStatus(400);
+        return tick(week, form->value(QStringLiteral("item")), form->value(QStringLiteral("ticked")) == u"1");
+    }
+    if (method != "GET" && method != "HEAD")
+        return HttpAnswer::withStatus(405);
+    if (path == "/week")
+        return weekPage(week);
+    if (path == "/list")
+        return listPage(week);
+    if (path == "/list/ticks")
+        return listTicks(week);
 
     if (path == "/" || path.isEmpty())
         return startPage(fields->value(QStringLiteral("q")).left(MaxKeyLength));
@@ -159,7 +185,8 @@ HttpAnswer PhonePages::answer(const QByteArray &method, const QByteArray &base, 
 QString PhonePages::nav() const
 {
     return QStringLiteral("<nav><a href=\"%1/\">搜索</a><a href=\"%1/index\">分类索引</a>"
-                          "<a href=\"%1/today\">今日餐桌</a></nav>")
+                          "<a href=\"%1/today\">今日餐桌</a><a href=\"%1/week\">一周菜单</a>"
+                          "<a href=\"%1/list\">购物清单</a></nav>")
         .arg(m_base);
 }
 

@@ -10,6 +10,7 @@
 #include "HttpAnswer.h"
 #include "TodayDish.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -30,8 +31,9 @@ public:
 
     // `base` is what the page's own links start with ("/<token>"); `path`
     // and `query` are the rest of the address as sent (still encoded).
+    // `body` is a form's fields (the list's ticks, the only writes).
     HttpAnswer answer(const QByteArray &method, const QByteArray &base, const QByteArray &path,
-                      const QByteArray &query);
+                      const QByteArray &query, const QByteArray &body = {});
 
     // Longest edge of a picture sent to a phone, in pixels.
     static constexpr int PictureEdge = 720;
@@ -46,6 +48,12 @@ private:
     HttpAnswer recipePage(RowLocator locator, double servings);
     // "一步一步" (PhoneSteps.cpp).
     HttpAnswer stepsPage(RowLocator locator);
+    // The week's plan and its shopping list (PhoneWeek.cpp); `from` is the
+    // week's Monday.
+    HttpAnswer weekPage(QDate from);
+    HttpAnswer listPage(QDate from);
+    HttpAnswer listTicks(QDate from);
+    HttpAnswer tick(QDate from, const QString &item, bool ticked);
     HttpAnswer picture(RowLocator locator);
     HttpAnswer todayPage();
 

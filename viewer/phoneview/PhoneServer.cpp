@@ -275,7 +275,7 @@ HttpAnswer PhoneServer::answer(const HttpRequest &request)
         tokenEnd = path.size();
     if (!PhoneToken::matches(QByteArrayView(path).sliced(1, tokenEnd - 1), m_token))
         return HttpAnswer::notFound();
-    return m_pages.answer(request.method, '/' + m_token, path.mid(tokenEnd), query);
+    return m_pages.answer(request.method, '/' + m_token, path.mid(tokenEnd), query, request.body);
 }
 
 void PhoneServer::send(Connection *connection, const HttpAnswer &answer, bool keepAlive, bool headOnly)

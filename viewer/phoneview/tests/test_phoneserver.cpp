@@ -421,3 +421,45 @@ TEST(PhoneServer, ListensOnlyOnHomeAddresses)
         EXPECT_TRUE(HomeNetwork::isHomeAddress(address)) << address.toString().toStdString();
     EXPECT_FALSE(any.start(0, {QHostAddress(QHostAddress::AnyIPv4)}));
 }
+
+TEST(PhoneServer, ShowsTheWeekAndSharesTheListsTicks)
+{
+    ServedLibrary served;
+    TMainDataModule &store = *served.lib.store;
+    ASSERT_TRUE(store.hasPlan());
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    ASSERT_TRUE(store.addPlanDish(monday, PlanDish::Lunch, served.kungPao, 2));
+    ASSERT_TRUE(store.addPlanDish(monday.addDays(2), PlanDish::Dinner, served.longLines, 1, zh("少放盐")));
+    const QString week = "?from=" + monday.toString(Qt::ISODate);
+
+    const QString weekPage = QString::fromUtf8(served.get(served.page("/week")).body);
+    for (const QString &shown : {zh("午餐"), zh("宫保鸡丁 ×2"), zh("晚餐"), zh("番茄炒蛋"), zh("少放盐"), QStringLiteral("?x=2")})
+        EXPECT_TRUE(weekPage.contains(shown)) << shown.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(served.get(served.page("/week?from=" + monday.addDays(7).toString(Qt::ISODate))).body)
+                     .contains(zh("宫保鸡丁")));
+
+    const QString list = QString::fromUtf8(served.get(served.page("/list" + week)).body);
+    EXPECT_TRUE(list.contains(zh("鸡胸肉 600克"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("method=\"post\"")));
+
+    // Ticked on the phone: the library holds the tick for the desktop's list.
+    const QString planKey = store.planKey(monday, monday.addDays(6));
+    const QByteArray form = "item=" + QUrl::toPercentEncoding(zh("鸡胸肉")) + "&ticked=1";
+    const Fetched ticked = served.get(served.page("/list" + week), "POST", form);
+    EXPECT_EQ(ticked.status, 303);
+    EXPECT_TRUE(ticked.header("Location").endsWith("/list" + week.toUtf8()));
+    EXPECT_EQ(store.shoppingTicks(planKey), QSet<QString>{zh("鸡胸肉")});
+    EXPECT_TRUE(QString::fromUtf8(served.get(served.page("/list" + week)).body).contains(zh("☑ 鸡胸肉")));
+
+    // Ticked on the desktop: the phone's script reads it back.
+    ASSERT_TRUE(store.setShoppingTick(planKey, zh("番茄"), true));
+    const QStringList phoneTicks = QString::fromUtf8(served.get(served.page("/list/ticks" + week)).body).split('\n');
+    EXPECT_EQ(QSet<QString>(phoneTicks.begin(), phoneTicks.end()), (QSet<QString>{zh("鸡胸肉"), zh("番茄")}));
+
+    // Only the list's own items, and only by POST to the list.
+    for (const QByteArray &refused : {QByteArray("item=%E9%B1%BC%E7%BF%85&ticked=1"), QByteArray("ticked=1"),
+                                      "item=" + QByteArray(300, 'a') + "&ticked=1"})
+        EXPECT_EQ(served.get(served.page("/list" + week), "POST", refused).status, 400) << refused.constData();
+    EXPECT_EQ(served.get(served.page("/week"), "POST", form).status, 404);
+    EXPECT_EQ(store.shoppingTicks(planKey).size(), 2);
+}
