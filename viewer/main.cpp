@@ -10,6 +10,7 @@
 #include "ProgramDir.h"
 #include "QtTexts.h"
 #include "SharedLibraryWin.h"
+#include "ShowCookBook.h"
 #include "ShowTip.h"
 #include "SpeechCookbook.h"
 #include "SpeechVoice.h"
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
     }
     TPhoneViewWin phoneView(store, appDir, &form);
     phoneView.pages().todayTable = [&form] { return form.todayDishes(); };
+    phoneView.pages().styleSheetPath = [&form, &appDir] { return ResolveStylePath(appDir, form.CurrentCssFile); };
     form.PhoneViewWin = &phoneView;
     if (opened)
         phoneView.startIfAutoOpen();

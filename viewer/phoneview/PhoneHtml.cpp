@@ -1,5 +1,6 @@
 #include "PhoneHtml.h"
 
+#include "CssEdit.h"
 #include "PageSanitizer.h"
 
 #include <QCryptographicHash>
@@ -14,7 +15,7 @@ namespace {
 // wider than the screen, long unbroken words included.
 const char PageStyle[] = R"(
 html{-webkit-text-size-adjust:100%}
-body{margin:0;padding:12px;font:20px/1.6 "Noto Sans CJK SC","Noto Sans SC",sans-serif;color:#222;background:%1;overflow-wrap:anywhere;word-break:break-word}
+body{margin:0;padding:12px;font:20px/1.6 "Noto Sans CJK SC","Noto Sans SC",sans-serif;color:%2;background:%1;overflow-wrap:anywhere;word-break:break-word}
 h1{font-size:30px;line-height:1.3;margin:4px 0 12px}
 h2{font-size:24px;margin:20px 0 8px}
 a{color:#0b57a4}
@@ -144,11 +145,25 @@ QByteArray scriptSource()
     return source;
 }
 
-HttpAnswer page(const QString &title, const QString &bodyHtml, const QString &background)
+Colours coloursOfStyleSheet(const QString &css)
+{
+    static const QRegularExpression hex(QStringLiteral(":\\s*(#[0-9a-fA-F]{6})\\s*;?\\s*$"));
+    const auto valueOf = [&css](const QString &property) {
+        const QRegularExpressionMatch match =
+            hex.match(GetCssPropertyLine(css, QStringLiteral("body"), property).trimmed());
+        return match.hasMatch() ? match.captured(1) : QString();
+    };
+    return {valueOf(QStringLiteral("background-color")), valueOf(QStringLiteral("color"))};
+}
+
+HttpAnswer page(const QString &title, const QString &bodyHtml, const Colours &colours)
 {
     static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const auto chosen = [](const QString &value, const char *fallback) {
+        return colour.match(value).hasMatch() ? value : QString::fromLatin1(fallback);
+    };
     const QString style = QString::fromLatin1(PageStyle)
-                              .arg(colour.match(background).hasMatch() ? background : QStringLiteral("#fff"));
+                              .arg(chosen(colours.background, "#fff"), chosen(colours.text, "#222"));
     QString html = QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                                   "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
                                   "<title>%1</title><style>%2</style></head><body>")

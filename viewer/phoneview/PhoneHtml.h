@@ -19,9 +19,20 @@ QString escaped(QStringView text);
 // <br> were, character references read). The caller escapes the result.
 QString markupToText(QStringView markup);
 
+// The colours of a page: "#rrggbb" each, or empty for the defaults.
+struct Colours
+{
+    QString background;
+    QString text;
+};
+
+// The body's background and text colour of a page style sheet; anything
+// but a plain "#rrggbb" is left out.
+Colours coloursOfStyleSheet(const QString &css);
+
 // A whole page as an answer: `bodyHtml` is built by the caller with every
-// outside text escaped. `background` is "#rrggbb" or empty for white.
-HttpAnswer page(const QString &title, const QString &bodyHtml, const QString &background = {});
+// outside text escaped.
+HttpAnswer page(const QString &title, const QString &bodyHtml, const Colours &colours = {});
 
 // The script every page carries and its CSP source ('sha256-...').
 const QString &pageScript();

@@ -1,5 +1,6 @@
 #include "PhonePages.h"
 
+#include "CssEdit.h"
 #include "DataAccess.h"
 #include "PhoneHtml.h"
 #include "ServingScale.h"
@@ -9,6 +10,8 @@
 #include "gbktext.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
@@ -141,6 +144,7 @@ HttpAnswer PhonePages::answer(const QByteArray &method, const QByteArray &base, 
     if (!fields)
         return HttpAnswer::withStatus(400);
     m_base = QString::fromLatin1(base);
+    readColours();
     const QDate week = weekOf(fields->value(QStringLiteral("from")));
     if (method == "POST") {
         // The list's ticks are the only thing a phone may change.
@@ -182,6 +186,22 @@ HttpAnswer PhonePages::answer(const QByteArray &method, const QByteArray &base, 
     return HttpAnswer::notFound();
 }
 
+void PhonePages::readColours()
+{
+    const QString path = styleSheetPath ? styleSheetPath() : QString();
+    const QFileInfo file(path);
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    if (path != m_stylePath || modified != m_styleTime) {
+        m_stylePath = path;
+        m_styleTime = modified;
+        QFile sheet(path);
+        // A page style sheet is a few kilobytes; a larger file is not one.
+        m_colours = !path.isEmpty() && sheet.open(QIODevice::ReadOnly) && sheet.size() < 256 * 1024
+            ? PhoneHtml::coloursOfStyleSheet(CssTextFromBytes(sheet.readAll()))
+            : PhoneHtml::Colours();
+    }
+}
+
 QString PhonePages::nav() const
 {
     return QStringLiteral("<nav><a href=\"%1/\">搜索</a><a href=\"%1/index\">分类索引</a>"
@@ -212,7 +232,7 @@ HttpAnswer PhonePages::startPage(const QString &key)
         body += QStringLiteral("<p class=\"meta\">菜谱库里有 %1 个菜谱。输入菜名、食材、拼音或拼音首字母查找，"
                                "也可以按分类索引找。</p>")
                     .arg(m_store.recipeCount());
-        return PhoneHtml::page(QStringLiteral("手机看菜谱"), body, m_background);
+        return PhoneHtml::page(QStringLiteral("手机看菜谱"), body, m_colours);
     }
 
     QList<TMainDataModule::SearchHit> byName;
@@ -231,7 +251,7 @@ HttpAnswer PhonePages::startPage(const QString &key)
         body += QStringLiteral("<p>没有找到含“%1”的菜谱。换一个字或拼音试试。</p>").arg(escaped(key));
     else
         body += list(byName, QStringLiteral("菜名里有")) + list(bySource, QStringLiteral("食材里有"));
-    return PhoneHtml::page(QStringLiteral("搜索：") + key, body, m_background);
+    return PhoneHtml::page(QStringLiteral("搜索：") + key, body, m_colours);
 }
 
 HttpAnswer PhonePages::indexPage(const QString &field, const QString &value, bool valueGiven)
@@ -244,7 +264,7 @@ HttpAnswer PhonePages::indexPage(const QString &field, const QString &value, boo
             body += QStringLiteral("<li><a href=\"%1/index?by=%2\">按%3</a></li>")
                         .arg(m_base, QLatin1String(each.field), QString::fromUtf8(each.label));
         }
-        return PhoneHtml::page(QStringLiteral("分类索引"), body + QStringLiteral("</ul>"), m_background);
+        return PhoneHtml::page(QStringLiteral("分类索引"), body + QStringLiteral("</ul>"), m_colours);
     }
 
     const QString first = QLatin1String(grouping->field);
@@ -263,7 +283,7 @@ HttpAnswer PhonePages::indexPage(const QString &field, const QString &value, boo
                         .arg(m_base, first, QString::fromLatin1(QUrl::toPercentEncoding(text)),
                              escaped(shownValue(text)));
         }
-        return PhoneHtml::page(label, body + QStringLiteral("</ul>"), m_background);
+        return PhoneHtml::page(label, body + QStringLiteral("</ul>"), m_colours);
     }
 
     body += QStringLiteral("<h2>%1：%2</h2>").arg(label, escaped(shownValue(value)));
@@ -279,7 +299,7 @@ HttpAnswer PhonePages::indexPage(const QString &field, const QString &value, boo
     }
     if (!any)
         body += QStringLiteral("<p>这一类里没有菜谱。</p>");
-    return PhoneHtml::page(shownValue(value), body, m_background);
+    return PhoneHtml::page(shownValue(value), body, m_colours);
 }
 
 HttpAnswer PhonePages::recipePage(RowLocator locator, double servings)
@@ -329,7 +349,7 @@ HttpAnswer PhonePages::recipePage(RowLocator locator, double servings)
             body += QStringLiteral("<li>") + escaped(line.trimmed()) + QStringLiteral("</li>");
     }
     body += QStringLiteral("</ul><h2>做法</h2>") + paragraphs(PhoneHtml::markupToText(plainText(row->cooking)));
-    return PhoneHtml::page(name, body, m_background);
+    return PhoneHtml::page(name, body, m_colours);
 }
 
 HttpAnswer PhonePages::picture(RowLocator locator)
@@ -371,7 +391,7 @@ HttpAnswer PhonePages::todayPage()
     QString body = QStringLiteral("<h1>今日餐桌</h1>") + nav();
     if (dishes.isEmpty()) {
         body += QStringLiteral("<p>今日餐桌上还没有菜。在电脑上把菜谱拖到“今日餐桌”里，这里就能看到。</p>");
-        return PhoneHtml::page(QStringLiteral("今日餐桌"), body, m_background);
+        return PhoneHtml::page(QStringLiteral("今日餐桌"), body, m_colours);
     }
 
     QStringList names;
@@ -400,5 +420,5 @@ HttpAnswer PhonePages::todayPage()
         body += QStringLiteral("<li>") + line + QStringLiteral("</li>");
     }
     body += QStringLiteral("</ul>");
-    return PhoneHtml::page(QStringLiteral("今日餐桌"), body, m_background);
+    return PhoneHtml::page(QStringLiteral("今日餐桌"), body, m_colours);
 }

@@ -8,9 +8,11 @@
 
 #include "CookbookRow.h"
 #include "HttpAnswer.h"
+#include "PhoneHtml.h"
 #include "TodayDish.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -26,8 +28,9 @@ public:
 
     // Asked for today's table when its page is read; none: an empty table.
     std::function<QList<TodayDish>()> todayTable;
-    // "#rrggbb" of the chosen page style; anything else means white.
-    void setBackground(const QString &colour) { m_background = colour; }
+    // The page style sheet the desktop shows recipes in: the phone pages
+    // take its body's colours. None: black on white.
+    std::function<QString()> styleSheetPath;
 
     // `base` is what the page's own links start with ("/<token>"); `path`
     // and `query` are the rest of the address as sent (still encoded).
@@ -58,10 +61,15 @@ private:
     HttpAnswer todayPage();
 
     QString nav() const;
+    // Takes the colours of the style sheet now chosen, reading the sheet
+    // again only when it is another file or has changed.
+    void readColours();
     QString recipeLink(RowLocator locator, const QString &name, double servings = 1) const;
 
     TMainDataModule &m_store;
     QString m_appDir;
-    QString m_background;
+    PhoneHtml::Colours m_colours;
+    QString m_stylePath;
+    QDateTime m_styleTime;
     QString m_base;
 };

@@ -54,7 +54,7 @@ HttpAnswer PhonePages::stepsPage(RowLocator locator)
     QString body = QStringLiteral("<h1>%1</h1><nav><a href=\"%2\">回到菜谱</a></nav>").arg(escaped(name), recipe);
     if (steps.isEmpty()) {
         body += QStringLiteral("<p>这道菜谱没有写做法。</p>");
-        return PhoneHtml::page(name, body, m_background);
+        return PhoneHtml::page(name, body, m_colours);
     }
     int stepCount = 0;
     for (const RecipeStep &step : steps)
@@ -72,5 +72,5 @@ HttpAnswer PhonePages::stepsPage(RowLocator locator)
                                      : QStringLiteral("<a href=\"%1\">做好了</a>").arg(recipe);
         body += QStringLiteral("</div></section>");
     }
-    return PhoneHtml::page(name + QStringLiteral("：一步一步"), body, m_background);
+    return PhoneHtml::page(name + QStringLiteral("：一步一步"), body, m_colours);
 }

@@ -68,7 +68,7 @@ HttpAnswer PhonePages::weekPage(QDate from)
                 .arg(dayTitle(from), dayTitle(to), m_base, weekParameter(from));
     if (!m_store.hasPlan()) {
         body += QStringLiteral("<p>这个菜谱库还没有一周菜单。</p>");
-        return PhoneHtml::page(QStringLiteral("一周菜单"), body, m_background);
+        return PhoneHtml::page(QStringLiteral("一周菜单"), body, m_colours);
     }
     const QList<PlanDish> dishes = m_store.planDishes(from, to);
     if (dishes.isEmpty())
@@ -97,7 +97,7 @@ HttpAnswer PhonePages::weekPage(QDate from)
     }
     if (shownDay.isValid())
         body += QStringLiteral("</ul>");
-    return PhoneHtml::page(QStringLiteral("一周菜单"), body, m_background);
+    return PhoneHtml::page(QStringLiteral("一周菜单"), body, m_colours);
 }
 
 HttpAnswer PhonePages::listPage(QDate from)
@@ -108,12 +108,12 @@ HttpAnswer PhonePages::listPage(QDate from)
                 .arg(dayTitle(from), dayTitle(to));
     if (!m_store.hasPlan()) {
         body += QStringLiteral("<p>这个菜谱库还没有一周菜单。</p>");
-        return PhoneHtml::page(QStringLiteral("购物清单"), body, m_background);
+        return PhoneHtml::page(QStringLiteral("购物清单"), body, m_colours);
     }
     const WeekList list = mergedList(m_store, from);
     if (list.entries.isEmpty()) {
         body += QStringLiteral("<p>这一周的菜单上还没有菜，清单是空的。</p>");
-        return PhoneHtml::page(QStringLiteral("购物清单"), body, m_background);
+        return PhoneHtml::page(QStringLiteral("购物清单"), body, m_colours);
     }
     const QSet<QString> ticks = m_store.shoppingTicks(list.planKey);
     const QString action = m_base + QStringLiteral("/list") + weekParameter(from);
@@ -141,7 +141,7 @@ HttpAnswer PhonePages::listPage(QDate from)
                          ticked ? QStringLiteral("☑") : QStringLiteral("☐"));
     }
     body += QStringLiteral("</ul></div>");
-    return PhoneHtml::page(QStringLiteral("购物清单"), body, m_background);
+    return PhoneHtml::page(QStringLiteral("购物清单"), body, m_colours);
 }
 
 HttpAnswer PhonePages::listTicks(QDate from)

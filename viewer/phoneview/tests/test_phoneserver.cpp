@@ -463,3 +463,27 @@ TEST(PhoneServer, ShowsTheWeekAndSharesTheListsTicks)
     EXPECT_EQ(served.get(served.page("/week"), "POST", form).status, 404);
     EXPECT_EQ(store.shoppingTicks(planKey).size(), 2);
 }
+
+TEST(PhoneServer, TakesTheColoursOfThePageStyle)
+{
+    ServedLibrary served;
+    const auto writeSheet = [&](const QString &name, const QByteArray &css) {
+        QFile sheet(served.lib.appDir() + name);
+        EXPECT_TRUE(sheet.open(QIODevice::WriteOnly));
+        sheet.write(css);
+        return sheet.fileName();
+    };
+    QString chosen = writeSheet("inkwash.css", "body\r\n{\r\n\tbackground-color: #F7F6F2;\r\n\tcolor: #333333;\r\n}\r\n");
+    served.pages->styleSheetPath = [&chosen] { return chosen; };
+    Fetched page = served.get(served.page("/recipe/" + QString::number(served.kungPao)));
+    EXPECT_TRUE(page.body.contains("color:#333333;background:#F7F6F2;"));
+    EXPECT_TRUE(page.header("Content-Security-Policy").contains("style-src " + scriptHash(page.body, "style")));
+
+    // Only a plain colour is taken from the sheet.
+    chosen = writeSheet("odd.css", "body {\n background-color: red;}</style><script>alert(1)</script>;\n color: #12345g;\n}\n");
+    page = served.get(served.page("/"));
+    EXPECT_TRUE(page.body.contains("color:#222;background:#fff;"));
+    EXPECT_FALSE(page.body.contains("alert"));
+    chosen.clear();
+    EXPECT_TRUE(served.get(served.page("/")).body.contains("color:#222;background:#fff;"));
+}
