@@ -172,7 +172,7 @@ TEST_P(WeekPlanOnEngines, AnOlderLibraryGetsThePlanColumnsAndKeepsItsRows)
     EXPECT_EQ(planOf(*reopened), QStringList({"0 1 红烧肉 ×1.5"}));
     EXPECT_EQ(lib.sql({"SELECT count(*) FROM DateMenu"}).toInt(), 2);
     const QString key = reopened->planKey(Monday, Monday.addDays(6));
-    EXPECT_TRUE(reopened->setShoppingTick(key, QStringLiteral("五花肉")));
+    EXPECT_TRUE(reopened->setShoppingTick(key, QStringLiteral("五花肉"), true));
     EXPECT_EQ(reopened->shoppingTicks(key), QSet<QString>({QStringLiteral("五花肉")}));
 }
 
