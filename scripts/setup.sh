@@ -24,6 +24,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils dbus-daemon
   librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info lintian
   libqrencode-dev libzbar-dev
+  chromium
 )
 
 missing=()

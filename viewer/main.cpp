@@ -5,10 +5,12 @@
 #include "LibrarySetting.h"
 #include "MainWin.h"
 #include "PackageManegeForm.h"
+#include "PhoneViewWin.h"
 #include "PlainMessages.h"
 #include "ProgramDir.h"
 #include "QtTexts.h"
 #include "SharedLibraryWin.h"
+#include "ShowCookBook.h"
 #include "ShowTip.h"
 #include "SpeechCookbook.h"
 #include "SpeechVoice.h"
@@ -87,9 +89,15 @@ int main(int argc, char **argv)
         aboutBox.hide();
         ShowPlainMessage(&form, QMessageBox::Critical, StoreOpenFailedText(store.databasePath(), error));
     }
+    TPhoneViewWin phoneView(store, appDir, &form);
+    phoneView.pages().todayTable = [&form] { return form.todayDishes(); };
+    phoneView.pages().styleSheetPath = [&form, &appDir] { return ResolveStylePath(appDir, form.CurrentCssFile); };
+    form.PhoneViewWin = &phoneView;
+    if (opened)
+        phoneView.startIfAutoOpen();
     TSharedLibraryWin sharedLibrary(appDir, ProgramDir::cookbookIni(appDir), &form);
     sharedLibrary.currentServer = [&store] { return store.server(); };
-    sharedLibrary.reopenLibrary = [&store, &form, &fillWindow, &launch, &appDir](const QString &chosen,
+    sharedLibrary.reopenLibrary = [&store, &form, &fillWindow, &launch, &appDir, &phoneView](const QString &chosen,
                                                                                  QString *reason) {
         const QString before = store.server();
         store.setServer(chosen);
@@ -97,6 +105,7 @@ int main(int argc, char **argv)
             fillWindow();
             form.CheckAgainstStore();
             launch.libraryChanged(appDir, store.server());
+            phoneView.libraryChanged();
             return true;
         }
         // The library the window shows stays open.

@@ -155,6 +155,16 @@ void TMainForm::buildMenus()
             SharedLibraryWin->exec();
     });
     show->addAction(ShowSharedLibrary);
+    ShowPhoneView = makeAction(QStringLiteral("ShowPhoneView"), QStringLiteral("手机查看…"),
+                               QStringLiteral("在家里的网络上用手机浏览器看菜谱"));
+    connect(ShowPhoneView, &QAction::triggered, this, [this] {
+        if (PhoneViewWin) {
+            PhoneViewWin->show();
+            PhoneViewWin->raise();
+            PhoneViewWin->activateWindow();
+        }
+    });
+    show->addAction(ShowPhoneView);
     show->addSeparator();
     show->addAction(AlignH);
     show->addAction(AlignV);

@@ -3,6 +3,7 @@
 #include "CookbookRow.h"
 #include "IngredientAmount.h"
 #include "IniFileIO.h"
+#include "TodayDish.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -251,6 +252,11 @@ public:
     // a server and back.
     QDialog *SharedLibraryWin = nullptr;
     QAction *ShowSharedLibrary = nullptr;
+    // "手机查看…": serving the library to phones on the home network.
+    QDialog *PhoneViewWin = nullptr;
+    QAction *ShowPhoneView = nullptr;
+    // The dishes on today's table, in order, for the phones' page of it.
+    QList<TodayDish> todayDishes() const;
     std::function<QDialog *()> makeConfigWin;
     QAction *Showconfig = nullptr;
     void ShowconfigExecute();

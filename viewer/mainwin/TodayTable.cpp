@@ -247,6 +247,16 @@ void TMainForm::putOnTodayTable(const QList<PlanDish> &dishes)
         TodayMenuTreeAddition();
 }
 
+QList<TodayDish> TMainForm::todayDishes() const
+{
+    QList<TodayDish> dishes;
+    for (int i = 0; i < TodayMenuTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *dish = TodayMenuTree->topLevelItem(i);
+        dishes.append({IndexTree::locatorOf(dish), dish->text(0), dishServings(dish)});
+    }
+    return dishes;
+}
+
 void TMainForm::GeneBasketExecute()
 {
     QStringList lines{QStringLiteral("购物清单"), QString()};
