@@ -39,9 +39,12 @@ struct WeekList
     QString planKey;
 };
 
-WeekList mergedList(const TMainDataModule &store, QDate from)
+// The list of the week from `monday`, over the days the desktop's list
+// window covers, so that both tick one list.
+WeekList mergedList(const TMainDataModule &store, QDate monday)
 {
-    const QDate to = from.addDays(6);
+    const QDate from = shoppingListStart(monday, QDate::currentDate());
+    const QDate to = monday.addDays(6);
     Amounts::MergedShoppingList merged;
     QHash<RowLocator, QString> sources;
     for (const PlanDish &dish : store.planDishes(from, to)) {
@@ -105,7 +108,7 @@ HttpAnswer PhonePages::listPage(QDate from)
     const QDate to = from.addDays(6);
     QString body = QStringLiteral("<h1>购物清单</h1>") + nav();
     body += QStringLiteral("<p class=\"meta\">%1 至 %2 的一周菜单要买的东西。点一下勾掉买好的，电脑上的清单也会勾上。</p>")
-                .arg(dayTitle(from), dayTitle(to));
+                .arg(dayTitle(shoppingListStart(from, QDate::currentDate())), dayTitle(to));
     if (!m_store.hasPlan()) {
         body += QStringLiteral("<p>这个菜谱库还没有一周菜单。</p>");
         return PhoneHtml::page(QStringLiteral("购物清单"), body, m_colours);

@@ -346,6 +346,10 @@ public:
 signals:
     // Removing a package took `count` planned dishes with it.
     void planDishesRemoved(int count);
+    // An item of the list of `planKey` was ticked or unticked through this
+    // store (a window or a phone this viewer serves); other clients of a
+    // server library hear it as a plan change.
+    void shoppingTicksChanged(const QString &planKey);
     // Reads of the server library failed (readFailures()); the window says
     // connectionLostText(). A burst of failures comes as one signal.
     void connectionLost();

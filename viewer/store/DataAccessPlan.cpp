@@ -268,8 +268,10 @@ bool TMainDataModule::setShoppingTick(const QString &planKey, const QString &ite
         q.addBindValue(item);
         if (!run(q, error))
             return false;
-        if (q.numRowsAffected() > 0)
+        if (q.numRowsAffected() > 0) {
             announce(PlanChanged);
+            emit shoppingTicksChanged(planKey);
+        }
         return true;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -293,6 +295,7 @@ bool TMainDataModule::setShoppingTick(const QString &planKey, const QString &ite
         return false;
     if (q.numRowsAffected() > 0) {
         announce(PlanChanged);
+        emit shoppingTicksChanged(planKey);
         return true;
     }
     // Nothing written: already ticked, or the list is full.

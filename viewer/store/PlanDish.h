@@ -25,3 +25,12 @@ struct PlanDish
     static constexpr double MaxFactor = 20;
     static bool validFactor(double factor) { return factor >= MinFactor && factor <= MaxFactor; }
 };
+
+// The first day a week's shopping list covers: the days already past buy
+// nothing more, so the list of the week under way starts today. Every
+// list of a week (the window, a phone) takes the same days and so shares
+// its ticks.
+inline QDate shoppingListStart(QDate monday, QDate today)
+{
+    return today > monday && today <= monday.addDays(6) ? today : monday;
+}

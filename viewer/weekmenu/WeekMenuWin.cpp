@@ -381,11 +381,8 @@ WeekShoplistWin *WeekMenuWin::shoplist()
 
 void WeekMenuWin::makeShoplist()
 {
-    const QDate sunday = m_monday.addDays(6);
-    const QDate now = today();
-    const QDate from = now > m_monday && now <= sunday ? now : m_monday;
     WeekShoplistWin *win = shoplist();
-    win->setRange(from, sunday);
+    win->setRange(shoppingListStart(m_monday, today()), m_monday.addDays(6));
     win->show();
     win->raise();
     win->activateWindow();

@@ -140,6 +140,11 @@ WeekShoplistWin::WeekShoplistWin(TMainDataModule *store, QWidget *parent)
             if (isVisible() && (changes & (TMainDataModule::PlanChanged | TMainDataModule::RecipesChanged)))
                 rebuild();
         });
+        // A phone this viewer serves ticks through the same store.
+        connect(m_store, &TMainDataModule::shoppingTicksChanged, this, [this](const QString &planKey) {
+            if (planKey == m_planKey)
+                showTicks(m_store->shoppingTicks(m_planKey));
+        });
     }
     resize(560, 640);
 }
@@ -261,6 +266,19 @@ QSet<QString> WeekShoplistWin::ticked() const
         }
     }
     return names;
+}
+
+void WeekShoplistWin::showTicks(const QSet<QString> &ticks)
+{
+    m_filling = true;
+    for (int s = 0; s < List->topLevelItemCount(); ++s) {
+        QTreeWidgetItem *section = List->topLevelItem(s);
+        for (int i = 0; i < section->childCount(); ++i) {
+            QTreeWidgetItem *item = section->child(i);
+            item->setCheckState(0, ticks.contains(item->data(0, NameRole).toString()) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    m_filling = false;
 }
 
 void WeekShoplistWin::setTicked(const QString &name, bool tick)

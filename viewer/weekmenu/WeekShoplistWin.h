@@ -82,6 +82,8 @@ public:
 
 private:
     void itemChanged(QTreeWidgetItem *item);
+    // Shows `ticks` as the boxes' states without storing them again.
+    void showTicks(const QSet<QString> &ticks);
 
     TMainDataModule *m_store;
     QStringList m_staples = Amounts::MergedShoppingList::defaultStaples();

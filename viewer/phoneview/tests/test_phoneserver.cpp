@@ -428,7 +428,8 @@ TEST(PhoneServer, ShowsTheWeekAndSharesTheListsTicks)
     TMainDataModule &store = *served.lib.store;
     ASSERT_TRUE(store.hasPlan());
     const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
-    ASSERT_TRUE(store.addPlanDish(monday, PlanDish::Lunch, served.kungPao, 2));
+    // On the week's last day, which its shopping list covers whatever today is.
+    ASSERT_TRUE(store.addPlanDish(monday.addDays(6), PlanDish::Lunch, served.kungPao, 2));
     ASSERT_TRUE(store.addPlanDish(monday.addDays(2), PlanDish::Dinner, served.longLines, 1, zh("少放盐")));
     const QString week = "?from=" + monday.toString(Qt::ISODate);
 
@@ -442,8 +443,9 @@ TEST(PhoneServer, ShowsTheWeekAndSharesTheListsTicks)
     EXPECT_TRUE(list.contains(zh("鸡胸肉 600克"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("method=\"post\"")));
 
-    // Ticked on the phone: the library holds the tick for the desktop's list.
-    const QString planKey = store.planKey(monday, monday.addDays(6));
+    // Ticked on the phone: the library holds the tick for the desktop's
+    // list, which covers the same days.
+    const QString planKey = store.planKey(shoppingListStart(monday, QDate::currentDate()), monday.addDays(6));
     const QByteArray form = "item=" + QUrl::toPercentEncoding(zh("鸡胸肉")) + "&ticked=1";
     const Fetched ticked = served.get(served.page("/list" + week), "POST", form);
     EXPECT_EQ(ticked.status, 303);

@@ -126,6 +126,12 @@ TEST(WeekShoplist, ListsThePlansIngredientsAndSharesItsTicks)
     WeekShoplistWin other(lib.store.get());
     other.setRange(Monday, Monday.addDays(6));
     EXPECT_EQ(other.ticked(), QSet<QString>({QStringLiteral("鸡蛋")}));
+    // A tick made through the store (a phone this viewer serves) shows in
+    // every open list of the plan at once.
+    ASSERT_TRUE(lib.store->setShoppingTick(list.planKey(), QStringLiteral("番茄"), true));
+    EXPECT_EQ(list.ticked(), QSet<QString>({QStringLiteral("鸡蛋"), QStringLiteral("番茄")}));
+    ASSERT_TRUE(lib.store->setShoppingTick(list.planKey(), QStringLiteral("鸡蛋"), false));
+    EXPECT_EQ(other.ticked(), QSet<QString>({QStringLiteral("番茄")}));
     // The plan changes: its list starts unticked.
     ASSERT_TRUE(lib.store->setPlanFactor(*porkDish, 1));
     other.rebuild();
