@@ -197,7 +197,8 @@ bool ReadPackageFileContent(const QString &path, QByteArray *content, PackageErr
     case NativePath::Opened::Failed:
         return packageOnFile(fail(error, Code::OpenFailed, reason), error, path);
     case NativePath::Opened::NotRegular:
-        return packageOnFile(fail(error, Code::NotPackage, QStringLiteral("它不是普通文件（可能是管道或设备）")),
+        // A folder, pipe or device cannot be opened as a package file.
+        return packageOnFile(fail(error, Code::OpenFailed, QStringLiteral("它不是普通文件（可能是文件夹、管道或设备）")),
                              error, path);
     }
     // deflate's own bound for the largest data a package may hold, plus the
