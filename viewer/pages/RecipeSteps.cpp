@@ -1,8 +1,11 @@
 #include "RecipeSteps.h"
 
 #include "IngredientAmount.h"
+#include "RecipeYield.h"
 
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace {
 
@@ -111,9 +114,14 @@ QList<RecipeStep> CutRecipeSteps(const QString &cookingText)
     QString text = cookingText;
     text.replace(u'\r', u'\n');
     const QStringList paragraphs = text.split(u'\n', Qt::SkipEmptyParts);
+    bool first = true;
     for (const QString &raw : paragraphs) {
         const QString paragraph = trimmed(raw);
         if (paragraph.isEmpty())
+            continue;
+        // "（2–3人份）" above the steps says how many the dish feeds; it is
+        // nothing to do.
+        if (std::exchange(first, false) && Amounts::yieldOf(paragraph))
             continue;
         qsizetype tipSkip = 0;
         if (startsAsTip(paragraph, &tipSkip)) {

@@ -17,7 +17,8 @@ struct RecipeStep
 // ("1." "1、" "1)" "（1）" "①" "第一步" "步骤1") opens a step, and a paragraph
 // without one continues the step before it. A method without numbers is
 // one step per paragraph. A "提示：" paragraph is a tip, kept after the
-// steps. Numbers written inside a paragraph ("1、洗净。2、切块。") cut it
+// steps. A first line that only says how many the dish feeds
+// ("（2–3人份）") is no step. Numbers written inside a paragraph ("1、洗净。2、切块。") cut it
 // too when they follow a sentence end and count on from the one before.
 // No step is empty.
 QList<RecipeStep> CutRecipeSteps(const QString &cookingText);

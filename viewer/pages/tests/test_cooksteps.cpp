@@ -1,4 +1,5 @@
 #include "RecipeSteps.h"
+#include "RecipeYield.h"
 #include "StepDurations.h"
 #include "recipesource.h"
 
@@ -57,6 +58,10 @@ TEST(RecipeSteps, CutsTheWaysMethodsAreWritten)
         // the tip is a card after the steps, wherever it stood
         {"1. 炒\n提示：火要大\n2. 出锅", "1|炒 / 2|出锅 / T|火要大"},
         {"1. 炒\n提示:火要大\n油要热", "1|炒 / T|火要大\n油要热"},
+        // how many the dish feeds, on the first line, is no step; further down it is text
+        {"（2–3人份）\n1. 洗净\n2. 切块", "1|洗净 / 2|切块"},
+        {"（4人份）\n洗净切块。", "0|洗净切块。"},
+        {"1. 洗净\n（2人份）", "1|洗净\n（2人份）"},
         {"提示：", ""},
         {"", ""},
         {"\n \u3000\n", ""},
@@ -79,11 +84,22 @@ TEST(RecipeSteps, CutsEveryShippedRecipe)
             for (const RecipeSourceEntry &recipe : source.recipes) {
                 ++recipes;
                 const QString cooking = recipe.fields.value(QStringLiteral("cooking"));
-                const QString tip = recipe.fields.value(QStringLiteral("tip")).trimmed();
+                const QString tipField = recipe.fields.value(QStringLiteral("tip")).trimmed();
                 QString stored = cooking;
-                if (!tip.isEmpty())
-                    stored += QStringLiteral("\n提示：") + tip;
+                if (!tipField.isEmpty())
+                    stored += QStringLiteral("\n提示：") + tipField;
                 const QStringList paragraphs = stored.split(u'\n', Qt::SkipEmptyParts);
+                // Package recipes carry their tip in the method already.
+                QStringList tipTexts;
+                qsizetype stepLines = Amounts::yieldOf(cooking) ? -1 : 0;
+                for (const QString &line : cooking.split(u'\n', Qt::SkipEmptyParts)) {
+                    if (line.startsWith(QStringLiteral("提示：")))
+                        tipTexts.append(line.mid(3).trimmed());
+                    else
+                        ++stepLines;
+                }
+                if (!tipField.isEmpty())
+                    tipTexts.append(tipField);
                 const QList<RecipeStep> steps = CutRecipeSteps(stored);
                 SCOPED_TRACE(qPrintable(recipe.name));
                 int number = 0;
@@ -98,14 +114,15 @@ TEST(RecipeSteps, CutsEveryShippedRecipe)
                         EXPECT_TRUE(inOne) << qPrintable(line);
                     }
                     if (step.isTip) {
+                        EXPECT_EQ(step.text, tipTexts.value(tips));
                         ++tips;
-                        EXPECT_EQ(step.text, tip);
                     } else {
                         EXPECT_EQ(step.number, ++number) << "numbering kept";
                     }
                 }
-                EXPECT_EQ(tips, tip.isEmpty() ? 0 : 1);
-                EXPECT_EQ(number, cooking.split(u'\n', Qt::SkipEmptyParts).size());
+                EXPECT_EQ(tips, tipTexts.size());
+                // Every line a step, but the tip and the one saying how many it feeds.
+                EXPECT_EQ(number, stepLines);
             }
         }
     }
