@@ -430,7 +430,7 @@ TEST(PhoneServer, ShowsTheWeekAndSharesTheListsTicks)
     const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
     // On the week's last day, which its shopping list covers whatever today is.
     ASSERT_TRUE(store.addPlanDish(monday.addDays(6), PlanDish::Lunch, served.kungPao, 2));
-    ASSERT_TRUE(store.addPlanDish(monday.addDays(2), PlanDish::Dinner, served.longLines, 1, zh("少放盐")));
+    ASSERT_TRUE(store.addPlanDish(monday.addDays(6), PlanDish::Dinner, served.longLines, 1, zh("少放盐")));
     const QString week = "?from=" + monday.toString(Qt::ISODate);
 
     const QString weekPage = QString::fromUtf8(served.get(served.page("/week")).body);

@@ -198,15 +198,16 @@ TEST_P(SearchIndex, NameWithSyllableOffTheListIsStillFound)
     const RowLocator odd = lib.add("怪字", {}, {}, "怪 1个");
     lib.add("宫保鸡丁", {}, {}, "鸡丁 1份");
     lib.store.reset();
-    lib.sql({QStringLiteral("UPDATE recipekeys SET namepinyin = 'xyzqwvk zi', nameinitials = 'xz' WHERE id = %1")
+    // No v in it: a key's v is read as ü, which stored pinyin writes as u.
+    lib.sql({QStringLiteral("UPDATE recipekeys SET namepinyin = 'xyzqwk zi', nameinitials = 'xz' WHERE id = %1")
                  .arg(odd),
              "DROP TABLE searchgrams"});
     lib.store = lib.newStore();
     lib.open();
     Hits hits;
-    lib.store->SearchCookBookName(QStringLiteral("xyzqwvkz"), hits);
+    lib.store->SearchCookBookName(QStringLiteral("xyzqwkz"), hits);
     EXPECT_EQ(hitNames(hits), QStringList{"怪字"});
-    expectSameAsFullRead(lib, {"xyzqwvkz", "xyzq", "xz", "xyzqwvkzi", "xyz", "gbjd", "zi"});
+    expectSameAsFullRead(lib, {"xyzqwkz", "xyzq", "xz", "xyzqwkzi", "xyz", "gbjd", "zi"});
 }
 
 // A library whose step before the last filled the table by an older rule
