@@ -54,7 +54,7 @@ if(!left){clearInterval(b.timer);b.timer=0;out.textContent='时间到！';if(nav
 const list=document.querySelector('[data-ticks]');
 if(list){const forms=[...list.querySelectorAll('form')];const mark=(f,on)=>{f.elements.ticked.value=on?'0':'1';f.classList.toggle('done',on);f.querySelector('button').textContent=(on?'\u2611 ':'\u2610 ')+f.dataset.label;};
 for(const f of forms)f.addEventListener('submit',e=>{e.preventDefault();const on=f.elements.ticked.value==='1';fetch(f.action,{method:'POST',body:new URLSearchParams(new FormData(f)),redirect:'manual'}).then(()=>mark(f,on)).catch(()=>{});});
-setInterval(()=>fetch(list.dataset.ticks).then(r=>r.ok?r.text():Promise.reject()).then(t=>{const on=new Set(t.split('\n'));for(const f of forms)mark(f,on.has(f.elements.item.value));}).catch(()=>{}),2000);})";
+setInterval(()=>fetch(list.dataset.ticks).then(r=>r.ok?r.text():Promise.reject()).then(t=>{const on=new Set(t.split('\n'));for(const f of forms)mark(f,on.has(f.elements.namedItem('item').value));}).catch(()=>{}),2000);})";
 
 QByteArray hashSource(const QString &text)
 {

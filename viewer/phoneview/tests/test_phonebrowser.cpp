@@ -5,9 +5,15 @@
 
 #include "phonefixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +68,106 @@ QString dumpedPage(const QString &url, const QString &folder)
     out += browser.readAllStandardOutput();
     return QString::fromUtf8(out);
 }
+
+// Headless Chromium driven through its DevTools protocol over a pipe
+// (fd 3 in, fd 4 out, each message ending in NUL), so that a test can act
+// on a page as a cook's finger would, while this thread keeps serving.
+class DrivenBrowser
+{
+public:
+    DrivenBrowser(const QString &folder, const QString &url)
+    {
+        int toBrowser[2], fromBrowser[2];
+        if (::pipe2(toBrowser, O_CLOEXEC) != 0 || ::pipe2(fromBrowser, O_CLOEXEC) != 0)
+            return;
+        m_process.setChildProcessModifier([toBrowser, fromBrowser] {
+            // Moved out of the way first: dup2 onto the same number would
+            // keep close-on-exec.
+            const int in = ::fcntl(toBrowser[0], F_DUPFD, 10);
+            const int out = ::fcntl(fromBrowser[1], F_DUPFD, 10);
+            ::dup2(in, 3);
+            ::dup2(out, 4);
+        });
+        m_process.start(chromium(), {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                     QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
+                                     QStringLiteral("--remote-debugging-pipe"),
+                                     QStringLiteral("--user-data-dir=") + folder + "/driven", url});
+        ::close(toBrowser[0]);
+        ::close(fromBrowser[1]);
+        m_write = toBrowser[1];
+        m_read = fromBrowser[0];
+        ::fcntl(m_read, F_SETFL, ::fcntl(m_read, F_GETFL) | O_NONBLOCK);
+    }
+    ~DrivenBrowser()
+    {
+        if (m_write >= 0)
+            ::close(m_write);
+        if (m_read >= 0)
+            ::close(m_read);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // The result of one command; an empty object when none came.
+    QJsonObject call(const QString &method, const QJsonObject &params = {}, const QString &session = {})
+    {
+        QJsonObject message{{"id", ++m_id}, {"method", method}, {"params", params}};
+        if (!session.isEmpty())
+            message.insert("sessionId", session);
+        const QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
+        if (m_write < 0 || ::write(m_write, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            return {};
+        QJsonObject result;
+        const bool answered = QTest::qWaitFor([&] {
+            char chunk[65536];
+            ssize_t got;
+            while ((got = ::read(m_read, chunk, sizeof chunk)) > 0)
+                m_buffer.append(chunk, got);
+            qsizetype end;
+            while ((end = m_buffer.indexOf('\0')) >= 0) {
+                const QJsonObject reply = QJsonDocument::fromJson(m_buffer.left(end)).object();
+                m_buffer.remove(0, end + 1);
+                if (reply.value("id").toInt() == m_id) {
+                    result = reply.value("result").toObject();
+                    return true;
+                }
+            }
+            return false;
+        }, 30000);
+        return answered ? result : QJsonObject();
+    }
+
+    // Attaches to the page the browser opened; false when there is none.
+    bool attach()
+    {
+        for (const QJsonValue target : call("Target.getTargets").value("targetInfos").toArray()) {
+            if (target["type"].toString() == "page") {
+                m_session = call("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}})
+                                .value("sessionId")
+                                .toString();
+                return !m_session.isEmpty();
+            }
+        }
+        return false;
+    }
+
+    QVariant evaluate(const QString &expression)
+    {
+        return call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, m_session)
+            .value("result")
+            .toObject()
+            .value("value")
+            .toVariant();
+    }
+
+private:
+    QProcess m_process;
+    int m_write = -1;
+    int m_read = -1;
+    int m_id = 0;
+    QByteArray m_buffer;
+    QString m_session;
+};
 
 bool isInk(QRgb pixel)
 {
@@ -154,4 +260,36 @@ TEST(PhoneBrowser, RunsThePagesOwnScriptOnly)
     const QString recipe = dumpedPage(served.page("/recipe/" + QString::number(served.kungPao)), folder.path());
     EXPECT_TRUE(recipe.contains(zh("鸡胸肉 300克")));
     EXPECT_FALSE(recipe.contains(QStringLiteral("alert")));
+}
+
+// The shopping list ticked by the page's own script: a tap on the phone
+// reaches the library (and so the desktop's list), and a tick made on the
+// desktop shows on the phone within the script's 2 s look.
+TEST(PhoneBrowser, TicksTheListFromThePageBothWays)
+{
+    if (chromium().isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+    ServedLibrary served;
+    TMainDataModule &store = *served.lib.store;
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    ASSERT_TRUE(store.addPlanDish(monday.addDays(6), PlanDish::Dinner, served.kungPao, 1));
+    const QString planKey = store.planKey(shoppingListStart(monday, today), monday.addDays(6));
+    QTemporaryDir folder;
+    DrivenBrowser browser(folder.path(), served.page("/list?from=" + monday.toString(Qt::ISODate)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.attach(); }, 30000));
+    const auto formOf = [](const char *item) {
+        return QStringLiteral("[...document.querySelectorAll('[data-ticks] form')].find(f => f.elements.namedItem('item').value === '%1')")
+            .arg(zh(item));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.evaluate(formOf("鸡胸肉") + " !== undefined").toBool(); }, 30000))
+        << browser.evaluate("document.body.innerText").toString().toStdString();
+
+    browser.evaluate(formOf("鸡胸肉") + ".querySelector('button').click()");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.shoppingTicks(planKey).contains(zh("鸡胸肉")); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.evaluate(formOf("鸡胸肉") + ".classList.contains('done')").toBool(); }, 10000));
+
+    ASSERT_TRUE(store.setShoppingTick(planKey, zh("花生米"), true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.evaluate(formOf("花生米") + ".classList.contains('done')").toBool(); }, 10000));
+    EXPECT_FALSE(browser.evaluate(formOf("干辣椒") + ".classList.contains('done')").toBool());
 }
