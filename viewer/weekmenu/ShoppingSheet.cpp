@@ -1,8 +1,8 @@
 #include "ShoppingSheet.h"
 
 #include "gbktext.h"
+#include "savefile.h"
 
-#include <QSaveFile>
 
 namespace ShoppingSheet {
 
@@ -36,16 +36,10 @@ QStringList lines(const QList<Amounts::ShoppingEntry> &entries, const QSet<QStri
 
 bool writeText(const QString &path, const QStringList &lines, QString *error)
 {
-    QSaveFile file(path);
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += Gbk::encode(line) + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }
 
 } // namespace ShoppingSheet

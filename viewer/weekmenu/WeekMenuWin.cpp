@@ -361,7 +361,8 @@ void WeekMenuWin::saveWeekAsPdf()
     if (file.isEmpty())
         return;
     QString error;
-    if (!SaveWholeFile(file, WeekSheet::pdf(m_monday, m_shown), &error)) {
+    const QByteArray document = WeekSheet::pdf(m_monday, m_shown, &error);
+    if (document.isEmpty() || !SaveWholeFile(file, document, &error)) {
         check(false, QStringLiteral("无法把一周菜单保存为PDF文件“%1”：%2。请换一个文件夹或文件名再试。")
                          .arg(QDir::toNativeSeparators(file), error));
         return;

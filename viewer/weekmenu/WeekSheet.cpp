@@ -102,19 +102,21 @@ bool paintOn(QPagedPaintDevice &device, QDate monday, const QList<PlanDish> &dis
     return painter.end();
 }
 
-QByteArray pdf(QDate monday, const QList<PlanDish> &dishes)
+QByteArray pdf(QDate monday, const QList<PlanDish> &dishes, QString *error)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    bool drawn;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("一周菜单"));
         writer.setCreator(QStringLiteral("KitchenShelf"));
-        paintOn(writer, monday, dishes);
+        drawn = paintOn(writer, monday, dishes, error);
     }
-    return bytes;
+    // A page that failed to draw is no document worth a file.
+    return drawn ? bytes : QByteArray();
 }
 
 } // namespace WeekSheet

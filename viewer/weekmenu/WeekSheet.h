@@ -27,7 +27,8 @@ void paint(QPainter &painter, const QRectF &area, QDate monday, const QList<Plan
 // landscape first. False with a reason when it cannot be drawn on.
 bool paintOn(QPagedPaintDevice &device, QDate monday, const QList<PlanDish> &dishes, QString *error = nullptr);
 
-// The week as the bytes of a one-page PDF document.
-QByteArray pdf(QDate monday, const QList<PlanDish> &dishes);
+// The week as the bytes of a one-page PDF document; empty, with a reason,
+// when it could not be drawn.
+QByteArray pdf(QDate monday, const QList<PlanDish> &dishes, QString *error = nullptr);
 
 } // namespace WeekSheet

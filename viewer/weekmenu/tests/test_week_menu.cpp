@@ -7,6 +7,7 @@
 #include "WeekPeople.h"
 #include "WeekSheet.h"
 #include "libraryfixture.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -217,6 +218,20 @@ TEST_F(WeekMenuTest, TheWeekIsSavedAsALandscapePdf)
     win->askPdfFile = [&](const QString &) { return lib.appDir() + "missing/folder/week.pdf"; };
     win->SaveWeekPdf->trigger();
     EXPECT_TRUE(shownError.contains(QStringLiteral("无法把一周菜单保存为PDF文件"))) << shownError.toStdString();
+
+    // A disk that fills up while the file is written: said, and the PDF
+    // saved before keeps every byte.
+    win->askPdfFile = [&](const QString &) { return file; };
+    shownError.clear();
+    {
+        const FileSizeLimit limit(256);
+        win->SaveWeekPdf->trigger();
+    }
+    EXPECT_TRUE(shownError.contains(QStringLiteral("无法把一周菜单保存为PDF文件"))) << shownError.toStdString();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    EXPECT_EQ(QDir(lib.appDir()).entryList({QStringLiteral("week.pdf.*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(DayMealDialog, OffersTwoWeeksWithTodayAndDinnerChosen)

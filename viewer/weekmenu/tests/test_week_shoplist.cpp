@@ -5,6 +5,7 @@
 #include "WeekShoplistWin.h"
 #include "gbktext.h"
 #include "libraryfixture.h"
+#include "writefailure.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,6 +39,15 @@ TEST(ShoppingSheet, SectionsEntriesAndTicksAsText)
     QString error;
     EXPECT_FALSE(ShoppingSheet::writeText(dir.filePath("missing/list.txt"), {QStringLiteral("葱")}, &error));
     EXPECT_FALSE(error.isEmpty());
+    // A disk that fills up midway: said, and the list saved before is kept.
+    const auto save = [](const QString &where) {
+        return ShoppingSheet::writeText(where, QStringList(40, QStringLiteral("鸡蛋 5个、200克")));
+    };
+    EXPECT_EQ(TryWriteOverSizeLimit(dir.filePath("old.txt"), "old list", 64, save), WriteTrial::FailedKeptOld);
+    const WriteTrial full = TryWriteOnFullDisk("old.txt", "old list", save);
+    if (full != WriteTrial::Skipped) {
+        EXPECT_EQ(full, WriteTrial::FailedKeptOld);
+    }
 }
 
 TEST(WeekShoplist, CoversTheShownWeekFromTodayOnAndKeepsItsSettings)
