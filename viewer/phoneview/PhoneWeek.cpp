@@ -5,12 +5,10 @@
 
 #include "DataAccess.h"
 #include "MergedShoppingList.h"
+#include "PlannedShopping.h"
 #include "PhoneHtml.h"
 #include "ServingScale.h"
-#include "StringCryp.h"
-#include "gbktext.h"
 
-#include <QHash>
 #include <QLocale>
 
 using PhoneHtml::escaped;
@@ -46,16 +44,7 @@ WeekList mergedList(const TMainDataModule &store, QDate monday)
     const QDate from = shoppingListStart(monday, QDate::currentDate());
     const QDate to = monday.addDays(6);
     Amounts::MergedShoppingList merged;
-    QHash<RowLocator, QString> sources;
-    for (const PlanDish &dish : store.planDishes(from, to)) {
-        auto source = sources.constFind(dish.recipe);
-        if (source == sources.constEnd()) {
-            const std::optional<CookbookRow> row = store.recipe(dish.recipe);
-            source = sources.insert(dish.recipe,
-                                    row ? Gbk::decode(StringCryp::UnscrambleText(row->source)) : QString());
-        }
-        merged.addDish(dish.name, *source, dish.factor);
-    }
+    AddPlannedDishes(store, from, to, merged);
     return {merged.entries(), store.planKey(from, to)};
 }
 

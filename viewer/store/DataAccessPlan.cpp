@@ -262,16 +262,19 @@ bool TMainDataModule::setShoppingTick(const QString &planKey, const QString &ite
         return refuse(error, QStringLiteral("这一项没有记下：清单或名称不对。"));
     QSqlDatabase database = db();
     QSqlQuery q(database);
+    // Every client of a server library and every window of this one.
+    const auto tell = [this, &planKey] {
+        announce(PlanChanged);
+        emit shoppingTicksChanged(planKey);
+    };
     if (!ticked) {
         q.prepare(QStringLiteral("DELETE FROM shoppingticks WHERE plankey = ? AND item = ?"));
         q.addBindValue(planKey);
         q.addBindValue(item);
         if (!run(q, error))
             return false;
-        if (q.numRowsAffected() > 0) {
-            announce(PlanChanged);
-            emit shoppingTicksChanged(planKey);
-        }
+        if (q.numRowsAffected() > 0)
+            tell();
         return true;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -294,8 +297,7 @@ bool TMainDataModule::setShoppingTick(const QString &planKey, const QString &ite
     if (!run(q, error))
         return false;
     if (q.numRowsAffected() > 0) {
-        announce(PlanChanged);
-        emit shoppingTicksChanged(planKey);
+        tell();
         return true;
     }
     // Nothing written: already ticked, or the list is full.

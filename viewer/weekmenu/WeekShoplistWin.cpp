@@ -1,9 +1,8 @@
 #include "WeekShoplistWin.h"
 
 #include "DataAccess.h"
+#include "PlannedShopping.h"
 #include "ShoppingSheet.h"
-#include "StringCryp.h"
-#include "gbktext.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -203,17 +201,7 @@ void WeekShoplistWin::rebuild()
     Amounts::MergedShoppingList merged;
     merged.setUnitSystem(unitSystem());
     merged.setStaples(m_staples);
-    const QList<PlanDish> dishes = m_store && last >= first ? m_store->planDishes(first, last) : QList<PlanDish>();
-    // Each recipe's text is read once however often the plan holds it.
-    QHash<RowLocator, QString> sources;
-    for (const PlanDish &dish : dishes) {
-        auto source = sources.constFind(dish.recipe);
-        if (source == sources.constEnd()) {
-            const std::optional<CookbookRow> row = m_store->recipe(dish.recipe);
-            source = sources.insert(dish.recipe, row ? Gbk::decode(StringCryp::UnscrambleText(row->source)) : QString());
-        }
-        merged.addDish(dish.name, *source, dish.factor);
-    }
+    const int dishes = m_store ? AddPlannedDishes(*m_store, first, last, merged) : 0;
     m_entries = merged.entries();
     m_planKey = m_store ? m_store->planKey(first, last) : QString();
     const QSet<QString> ticks = m_store ? m_store->shoppingTicks(m_planKey) : QSet<QString>();
@@ -238,8 +226,8 @@ void WeekShoplistWin::rebuild()
     }
     List->expandAll();
     m_filling = false;
-    m_summary->setText(dishes.isEmpty() ? QStringLiteral("这几天的一周菜单里还没有菜。")
-                                        : QStringLiteral("%1道菜，共%2样食材").arg(dishes.size()).arg(m_entries.size()));
+    m_summary->setText(dishes == 0 ? QStringLiteral("这几天的一周菜单里还没有菜。")
+                                   : QStringLiteral("%1道菜，共%2样食材").arg(dishes).arg(m_entries.size()));
     for (QPushButton *b : {CopyButton, PhoneButton, PrintButton, SaveButton})
         b->setEnabled(!m_entries.isEmpty());
 }
